@@ -1,0 +1,5 @@
+#include "app/ProgramEntry.h"
+
+namespace lw {
+int RunProgram(int, char**) { return 0; }
+}  // namespace lw
