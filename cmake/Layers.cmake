@@ -32,7 +32,7 @@ function(lw_layer_tests NAME)
   endif()
   add_executable(${NAME} ${srcs})
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${NAME} PRIVATE ${L_LIBS} lw_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "LW_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;LC_ALL=C.UTF-8")
+    # lw_testsupport brings main(), which pins TZ, LC_ALL, QT_QPA_PLATFORM and LW_SOURCE_DIR.
+  target_link_libraries(${NAME} PRIVATE ${L_LIBS} lw_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
 // Days from 0001-01-01 to 1899-12-30.
-constexpr std::int64_t kDeltaToEpoch = 693594;
+constexpr std::int64_t kDeltaToEpoch = 693593;
 
 std::int64_t DaysBeforeYear(std::int64_t y) {  // y >= 1
   const std::int64_t p = y - 1;
