@@ -4,6 +4,8 @@
 // once for all back ends (see TCustomIniFile's typed members).
 
 #include <cstdint>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,43 @@
 #include "foundation/DateTime.h"
 
 namespace lw {
+
+/// Raised when a stored date or time does not fit its pattern; the message ends with
+/// "Erwartetes Format: " followed by the pattern.
+class EDateTimePatternError : public std::runtime_error {
+ public:
+  EDateTimePatternError(const std::string& message, std::string pattern)
+      : std::runtime_error(message), FPattern(std::move(pattern)) {}
+  const std::string& Pattern() const { return FPattern; }
+
+ private:
+  std::string FPattern;
+};
+
+/// Raised by back ends when their file cannot be written (UpdateFile) or an operation is not
+/// available on the chosen back end. The message is the system's error text.
+class EIniFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Parses text with a pattern of the letters Y, M, D, H, N, S and Z (milliseconds), every
+/// other pattern character matched literally; a part in square brackets is optional
+/// ("DD.MM.YYYY [HH:NN:SS]"). A two-digit year means 2000 plus that number; a year of 0 or
+/// less gives the date part zero. Throws EDateTimePatternError when the text does not fit.
+TDateTime ParseDateTimePattern(std::string_view text, std::string_view pattern);
+
+/// Text forms of typed INI values, shared by every back end.
+std::string FormatIniDate(TDateTime value);      // "YYYY-MM-DD"
+std::string FormatIniDateTime(TDateTime value);  // "YYYY-MM-DD HH:NN:SS"
+std::string FormatIniTime(TDateTime value);      // "HH:NN:SS"
+/// Exactly `decimals` decimals, "," as decimal separator, no grouping (12.5, 2 -> "12,50").
+std::string FormatIniFloat(double value, int decimals);
+/// Drops every ".", takes "," as the decimal separator; nothing when unreadable.
+std::optional<double> ParseIniFloat(std::string_view text);
+/// Decimal with optional sign, or hexadecimal with "$" or "0x"; nothing when unreadable or
+/// out of range.
+std::optional<std::int64_t> ParseIniInteger(std::string_view text);
 
 class TCustomIniFile {
  public:

@@ -1,0 +1,79 @@
+#pragma once
+// Writing files so that a crash or a full disk never leaves a half-written file where a good
+// one was: the data goes to a temporary file in the target's folder, which is flushed to disk
+// and renamed over the target on Commit. Writes are buffered, so streaming large exports
+// through it costs no system call per write.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lw {
+
+/// Outcome of a file operation. The message is the system's error text with the operation and
+/// path ("open \"/x/y.txt\": Permission denied"), for callers to place in their own German box.
+struct FileResult {
+  int Errno = 0;
+  std::string Message;
+
+  bool Ok() const { return Errno == 0 && Message.empty(); }
+  explicit operator bool() const { return Ok(); }
+  static FileResult Success() { return {}; }
+  /// A failure from errno value `err` of `operation` on `path`.
+  static FileResult FromErrno(int err, std::string_view operation, std::string_view path);
+};
+
+/// Reads a whole file into bytes.
+FileResult ReadWholeFile(const std::string& path, std::string& bytes);
+
+class AtomicFile {
+ public:
+  /// Prepares writing `path`; nothing is touched before Open.
+  explicit AtomicFile(std::string path);
+  /// Removes the temporary file unless Commit succeeded.
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  /// Creates the temporary file next to the target (a symbolic link as target is followed, so
+  /// the link stays and its file is replaced). A new file gets the usual permissions (0666
+  /// less the umask); a replaced file keeps its permission bits.
+  FileResult Open();
+  bool IsOpen() const { return FFd >= 0; }
+
+  /// Appends bytes. Returns false once any write has failed; the first failure is kept and
+  /// reported by Commit.
+  bool Write(std::string_view data);
+  bool Write(const void* data, std::size_t size) {
+    return Write(std::string_view(static_cast<const char*>(data), size));
+  }
+  bool Put(char c);
+
+  /// Flushes, syncs to disk and renames the temporary file over the target. After a failure
+  /// the target is unchanged and the temporary file removed.
+  FileResult Commit();
+  /// Gives up: removes the temporary file, the target stays as it was.
+  void Discard();
+
+  /// The target path.
+  const std::string& Path() const { return FPath; }
+  /// Bytes written so far.
+  std::size_t BytesWritten() const { return FWritten; }
+
+  /// Writes a whole file in one go through a temporary file.
+  static FileResult WriteWholeFile(const std::string& path, std::string_view data);
+
+ private:
+  bool FlushBuffer();
+  bool WriteRaw(const char* data, std::size_t size);
+
+  std::string FPath;
+  std::string FTarget;    // FPath with a symbolic link resolved
+  std::string FTempPath;
+  int FFd = -1;
+  std::string FBuffer;
+  std::size_t FWritten = 0;
+  FileResult FError;
+};
+
+}  // namespace lw

@@ -1,0 +1,299 @@
+#include "foundation/TextEncoding.h"
+
+#include <cstdint>
+
+namespace lw {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Windows-1252 bytes 0x80..0x9F; the undefined ones map to the C1 control of the same value.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Decodes one UTF-8 sequence at text[i]. Returns the code point and advances i; an invalid
+// sequence yields -1 and advances by one byte.
+long NextUtf8(std::string_view text, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  std::size_t len;
+  char32_t cp;
+  char32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    ++i;
+    return -1;
+  }
+  if (i + len > text.size()) {
+    ++i;
+    return -1;
+  }
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return -1;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  // Overlong forms, surrogates and values above U+10FFFF are not well-formed.
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return -1;
+  }
+  i += len;
+  return static_cast<long>(cp);
+}
+
+template <bool BigEndian>
+std::string Utf16ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() / 2 + bytes.size() / 8);
+  const std::size_t units = bytes.size() / 2;
+  auto unitAt = [&](std::size_t k) -> char16_t {
+    const auto a = static_cast<unsigned char>(bytes[2 * k]);
+    const auto b = static_cast<unsigned char>(bytes[2 * k + 1]);
+    return BigEndian ? static_cast<char16_t>((a << 8) | b) : static_cast<char16_t>((b << 8) | a);
+  };
+  for (std::size_t k = 0; k < units; ++k) {
+    const char16_t u = unitAt(k);
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u >= 0xD800 && u <= 0xDBFF) {
+      if (k + 1 < units) {
+        const char16_t v = unitAt(k + 1);
+        if (v >= 0xDC00 && v <= 0xDFFF) {
+          AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (v - 0xDC00));
+          ++k;
+          continue;
+        }
+      }
+      AppendUtf8(out, kReplacement);
+    } else if (u >= 0xDC80 && u <= 0xDCFF) {
+      out += static_cast<char>(u & 0xFF);  // an escaped raw byte
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      AppendUtf8(out, kReplacement);
+    } else {
+      AppendUtf8(out, u);
+    }
+  }
+  return out;
+}
+
+template <bool BigEndian>
+std::string Utf8ToUtf16(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() * 2);
+  auto put = [&](char16_t u) {
+    const char lo = static_cast<char>(u & 0xFF);
+    const char hi = static_cast<char>(u >> 8);
+    if (BigEndian) {
+      out += hi;
+      out += lo;
+    } else {
+      out += lo;
+      out += hi;
+    }
+  };
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t start = i;
+    const long cp = NextUtf8(utf8, i);
+    if (cp < 0) {
+      put(static_cast<char16_t>(0xDC00 | static_cast<unsigned char>(utf8[start])));
+    } else if (cp >= 0x10000) {
+      const auto v = static_cast<char32_t>(cp) - 0x10000;
+      put(static_cast<char16_t>(0xD800 + (v >> 10)));
+      put(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    } else {
+      put(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+// Simple one-to-one case folding of the common European alphabets.
+char32_t FoldCodePoint(char32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  if (c >= 0x100 && c <= 0x17F) {
+    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+    const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddPairs) return (c % 2 == 1) ? c + 1 : c;
+    if (c == 0x178) return 0xFF;
+    return (c % 2 == 0) ? c + 1 : c;
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  return c;
+}
+
+}  // namespace
+
+std::string_view ByteOrderMark(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8: return "\xEF\xBB\xBF";
+    case TextEncoding::Utf16LE: return "\xFF\xFE";
+    case TextEncoding::Utf16BE: return "\xFE\xFF";
+    case TextEncoding::Ansi: break;
+  }
+  return {};
+}
+
+std::optional<DetectedBom> DetectByteOrderMark(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return DetectedBom{TextEncoding::Utf8, 3};
+  if (bytes.substr(0, 2) == "\xFF\xFE") return DetectedBom{TextEncoding::Utf16LE, 2};
+  if (bytes.substr(0, 2) == "\xFE\xFF") return DetectedBom{TextEncoding::Utf16BE, 2};
+  return std::nullopt;
+}
+
+std::string Utf16LEToUtf8(std::string_view bytes) { return Utf16ToUtf8<false>(bytes); }
+std::string Utf16BEToUtf8(std::string_view bytes) { return Utf16ToUtf8<true>(bytes); }
+std::string Utf8ToUtf16LE(std::string_view utf8) { return Utf8ToUtf16<false>(utf8); }
+std::string Utf8ToUtf16BE(std::string_view utf8) { return Utf8ToUtf16<true>(utf8); }
+
+std::string AnsiToUtf8(std::string_view ansi) {
+  std::string out;
+  out.reserve(ansi.size() + ansi.size() / 8);
+  for (const char ch : ansi) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80)
+      out += ch;
+    else if (b < 0xA0)
+      AppendUtf8(out, kCp1252High[b - 0x80]);
+    else
+      AppendUtf8(out, b);
+  }
+  return out;
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const long cp = NextUtf8(utf8, i);
+    if (cp >= 0 && (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    char mapped = '?';
+    if (cp > 0)
+      for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == cp) {
+          mapped = static_cast<char>(0x80 + k);
+          break;
+        }
+    out += mapped;
+  }
+  return out;
+}
+
+std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8: return std::string(bytes);
+    case TextEncoding::Utf16LE: return Utf16LEToUtf8(bytes);
+    case TextEncoding::Utf16BE: return Utf16BEToUtf8(bytes);
+    case TextEncoding::Ansi: break;
+  }
+  return AnsiToUtf8(bytes);
+}
+
+std::string EncodeText(std::string_view utf8, TextEncoding encoding, bool withMark) {
+  std::string out(withMark ? ByteOrderMark(encoding) : std::string_view());
+  switch (encoding) {
+    case TextEncoding::Utf8: out += utf8; break;
+    case TextEncoding::Utf16LE: out += Utf8ToUtf16LE(utf8); break;
+    case TextEncoding::Utf16BE: out += Utf8ToUtf16BE(utf8); break;
+    case TextEncoding::Ansi: out += Utf8ToAnsi(utf8); break;
+  }
+  return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size())
+    if (NextUtf8(text, i) < 0) return false;
+  return true;
+}
+
+std::string SanitizeUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const long cp = NextUtf8(text, i);
+    AppendUtf8(out, cp < 0 ? kReplacement : static_cast<char32_t>(cp));
+  }
+  return out;
+}
+
+std::string FoldCase(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    const long cp = NextUtf8(utf8, i);
+    if (cp < 0)
+      out += utf8[start];
+    else
+      AppendUtf8(out, FoldCodePoint(static_cast<char32_t>(cp)));
+  }
+  return out;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() == b.size()) {
+    bool ascii = true;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      const auto x = static_cast<unsigned char>(a[k]);
+      const auto y = static_cast<unsigned char>(b[k]);
+      if (x >= 0x80 || y >= 0x80) {
+        ascii = false;
+        break;
+      }
+      if (FoldCodePoint(x) != FoldCodePoint(y)) return false;
+    }
+    if (ascii) return true;
+  }
+  return FoldCase(a) == FoldCase(b);
+}
+
+}  // namespace lw
