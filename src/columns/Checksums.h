@@ -1,0 +1,57 @@
+#pragma once
+// MD5, SHA-1 and CRC-32 of whole files. One read of the file feeds every requested digest;
+// with more than one digest a second thread shares the work, so three digests cost about as
+// much as the slowest alone.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lw {
+
+/// Which digests to compute; combine with |.
+enum ChecksumKind : unsigned {
+  ckNone = 0,
+  ckMD5 = 1u << 0,
+  ckSHA1 = 1u << 1,
+  ckCRC32 = 1u << 2,
+};
+
+/// The digests of one file as the columns show them: MD5 and SHA-1 in lower-case hexadecimal,
+/// CRC-32 in upper case with at least four digits (see Crc32Text). Digests not requested stay
+/// empty.
+struct ChecksumResult {
+  std::string MD5;
+  std::string SHA1;
+  std::string CRC32;
+  void Clear() {
+    MD5.clear();
+    SHA1.clear();
+    CRC32.clear();
+  }
+};
+
+/// Computes file digests. One object serves a whole search run (it keeps its buffer, its hash
+/// contexts and its helper thread); it is used by one thread at a time.
+class FileChecksummer {
+ public:
+  FileChecksummer();
+  ~FileChecksummer();
+  FileChecksummer(const FileChecksummer&) = delete;
+  FileChecksummer& operator=(const FileChecksummer&) = delete;
+
+  /// Reads the file `name` (relative to the folder descriptor `dirFd`, or a path when dirFd is
+  /// AT_FDCWD) once and fills the requested digests. Only regular files are read (a symbolic
+  /// link is followed to one); FIFOs, sockets and devices are never opened. Returns false,
+  /// with `out` cleared, when the file is not a regular file or cannot be opened or read.
+  bool Compute(int dirFd, const char* name, unsigned kinds, ChecksumResult& out);
+
+  /// Bytes read per system call.
+  static constexpr std::size_t kBufferSize = 1u << 20;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> FImpl;
+};
+
+}  // namespace lw

@@ -1,0 +1,457 @@
+#include "columns/FileColumnContext.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "columns/ColumnText.h"
+#include "columns/TextFileReaders.h"
+#include "foundation/TextEncoding.h"
+#include "platform/FileIcons.h"
+#include "platform/MimeTypes.h"
+
+namespace lw {
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool ExtIs(std::string_view ext, std::initializer_list<std::string_view> list) {
+  for (std::string_view candidate : list) {
+    if (candidate.size() != ext.size()) continue;
+    std::size_t i = 0;
+    while (i < ext.size() && LowerAscii(ext[i]) == candidate[i]) ++i;
+    if (i == ext.size()) return true;
+  }
+  return false;
+}
+
+// Decodes one UTF-8 sequence at text[i]; 0 bytes when it is no valid sequence.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char c = b(0);
+  std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(k) & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  return n;
+}
+
+void EncodeUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The Unicode case tables of the C library, independent of the process locale.
+locale_t UnicodeLocale() {
+  static const locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+  }();
+  return loc;
+}
+
+// Letter case changed code point by code point; bytes that are no valid UTF-8 are kept.
+void ChangeCase(std::string_view text, bool upper, std::string& out) {
+  out.clear();
+  const locale_t loc = UnicodeLocale();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += upper ? (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c))
+                   : LowerAscii(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t n = DecodeUtf8(text, i, cp);
+    if (n == 0) {
+      out += text[i++];
+      continue;
+    }
+    const wint_t changed = upper ? towupper_l(static_cast<wint_t>(cp), loc)
+                                 : towlower_l(static_cast<wint_t>(cp), loc);
+    EncodeUtf8(out, static_cast<char32_t>(changed));
+    i += n;
+  }
+}
+
+unsigned ChecksumKindOf(TFileSelType column) {
+  switch (column) {
+    case fstChecksumMD5: return ckMD5;
+    case fstChecksumSHA1: return ckSHA1;
+    case fstChecksumCRC32: return ckCRC32;
+    default: return ckNone;
+  }
+}
+
+bool IsFileInfoColumn(TFileSelType column) {
+  return column >= fstFileInfoTitle && column <= fstFileInfoRevNumber;
+}
+
+}  // namespace
+
+std::string_view NameWithoutExtension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+std::string_view NameExtension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
+}
+
+std::string_view LastFolders(std::string_view folder, int depth) {
+  if (depth < 1) depth = 1;
+  std::string_view f = folder;
+  if (f.size() > 1 && f.back() == '/') f.remove_suffix(1);
+  std::size_t end = f.size();
+  for (int n = 0; n < depth; ++n) {
+    if (end == 0) return f;
+    const std::size_t slash = f.rfind('/', end - 1);
+    if (slash == std::string_view::npos) return f;
+    if (n == depth - 1) return slash + 1 < f.size() ? f.substr(slash + 1) : f;
+    end = slash;
+  }
+  return f;
+}
+
+std::string AttributeLetters(std::uint32_t attr) {
+  static constexpr struct {
+    std::uint32_t bit;
+    const char* letters;
+  } kLetters[] = {
+      {faArchive, "A"},    {faHidden, "H"},    {faReadOnly, "R"},      {faSystem, "S"},
+      {faCompressed, "C"}, {faEncrypted, "E"}, {faTemporary, "T"},     {faOffline, "O"},
+      {faReparsePoint, "Rp"}, {faSparseFile, "Sf"},
+  };
+  std::string out;
+  for (const auto& l : kLetters)
+    if (attr & l.bit) out += l.letters;
+  return out;
+}
+
+FileColumnContext::FileColumnContext(ColumnRunSettings settings, ColumnServices services)
+    : FSettings(std::move(settings)), FServices(std::move(services)) {
+  if (FSettings.DirRealDepth < 1) FSettings.DirRealDepth = 1;
+  for (TFileSelType column : FSettings.Columns) FRunChecksums |= ChecksumKindOf(column);
+  // The time zone is read once for the run; localtime_r does not look at it again.
+  tzset();
+}
+
+FileColumnContext::~FileColumnContext() { EndFile(); }
+
+void FileColumnContext::BeginFile(std::string_view folder, const FileEntry& entry) {
+  EndFile();
+  FEntry = &entry;
+  FFullFileName.assign(folder);
+  if (FFullFileName.empty() || FFullFileName.back() != '/') FFullFileName += '/';
+  FFullFileName += entry.Name;
+  FFile.Folder = folder;
+  FFile.Name = entry.Name;
+  FFile.FullFileName = FFullFileName;
+  FFile.FileExt = NameExtension(entry.Name);
+  FFile.DirFd = entry.DirFd >= 0 ? entry.DirFd : AT_FDCWD;
+  FFile.OpenName = entry.DirFd >= 0 ? entry.Name.c_str() : FFullFileName.c_str();
+  FFile.Entry = &entry;
+}
+
+void FileColumnContext::EndFile() {
+  for (auto& reader : FServices.Readers) {
+    if (FStates[static_cast<std::size_t>(reader->Kind())] == LoadState::Loaded) {
+      try {
+        reader->Release();
+      } catch (...) {
+      }
+    }
+  }
+  FStates.fill(LoadState::NotTried);
+  FFileTypeDetected = false;
+  FHaveDisplayPath = false;
+  FHaveMimeType = false;
+  FReadable = Tri::Unknown;
+  FChecksumsDone = ckNone;
+  FChecksumsFailed = ckNone;
+  FChecksums.Clear();
+  FEntry = nullptr;
+}
+
+void FileColumnContext::PrintCol(TFileSelType column, std::string& plainValue,
+                                 std::string& value) {
+  plainValue.clear();
+  value.clear();
+  if (FEntry == nullptr) return;
+  try {
+    Compute(column, plainValue, value);
+  } catch (...) {
+    plainValue.clear();
+    value.clear();
+  }
+}
+
+IColumnReader* FileColumnContext::ReaderFor(TFileSelType column) const {
+  for (const auto& reader : FServices.Readers)
+    if (reader->Provides(column)) return reader.get();
+  return nullptr;
+}
+
+bool FileColumnContext::LoadReader(IColumnReader& reader) {
+  const ReaderKind kind = reader.Kind();
+  LoadState& state = FStates[static_cast<std::size_t>(kind)];
+  if (state != LoadState::NotTried) return state == LoadState::Loaded;
+  if (FFileTypeDetected) {
+    // A photo is both a picture and an EXIF file: each of the two still runs once the other
+    // has been tried. Every other reader leaves a claimed file alone.
+    const LoadState picture = FStates[static_cast<std::size_t>(ReaderKind::Picture)];
+    const LoadState exif = FStates[static_cast<std::size_t>(ReaderKind::Exif)];
+    const bool partner = (kind == ReaderKind::Picture && exif != LoadState::NotTried) ||
+                         (kind == ReaderKind::Exif && picture != LoadState::NotTried);
+    if (!partner) return false;
+  }
+  bool loaded = false;
+  // An empty extension matches no reader's list.
+  if (IsReadableFile() && !FFile.FileExt.empty()) {
+    try {
+      loaded = reader.Accepts(FFile) && reader.Load(FFile);
+    } catch (...) {
+      loaded = false;
+    }
+  }
+  state = loaded ? LoadState::Loaded : LoadState::NotAvailable;
+  if (loaded) FFileTypeDetected = true;
+  return loaded;
+}
+
+void FileColumnContext::TimeColumn(const FileTime& time, bool isDate, std::string& plainValue,
+                                   std::string& value) const {
+  const std::time_t t = static_cast<std::time_t>(time.Seconds);
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return;
+  LocalMoment m;
+  m.Year = tm.tm_year + 1900;
+  m.Month = tm.tm_mon + 1;
+  m.Day = tm.tm_mday;
+  m.Hour = tm.tm_hour;
+  m.Minute = tm.tm_min;
+  m.Second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+  if (isDate) {
+    AppendShortDate(value, m, FSettings.Format);
+    AppendIsoDate(plainValue, m);
+  } else {
+    AppendLongTime(value, m, FSettings.Format);
+    AppendIsoTime(plainValue, m);
+  }
+}
+
+bool FileColumnContext::IsReadableFile() {
+  if (FReadable == Tri::Unknown) {
+    bool readable = FEntry->StatOk && S_ISREG(FEntry->Mode);
+    if (FEntry->StatOk && S_ISLNK(FEntry->Mode)) {
+      struct stat st {};
+      readable = fstatat(FFile.DirFd, FFile.OpenName, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    FReadable = readable ? Tri::Yes : Tri::No;
+  }
+  return FReadable == Tri::Yes;
+}
+
+const std::string& FileColumnContext::DisplayPath() {
+  if (!FHaveDisplayPath) {
+    // Names that are no valid UTF-8 show their undecodable bytes as U+FFFD.
+    FDisplayPath = SanitizeUtf8(FFullFileName);
+    FHaveDisplayPath = true;
+  }
+  return FDisplayPath;
+}
+
+const std::string& FileColumnContext::MimeType() {
+  if (!FHaveMimeType) {
+    FMimeType.clear();
+    if (FServices.Mime) {
+      const std::uint32_t mode = S_ISLNK(FEntry->Mode) ? 0 : FEntry->Mode;
+      FMimeType = FServices.Mime->TypeNameForFile(FEntry->Name, mode);
+    }
+    FHaveMimeType = true;
+  }
+  return FMimeType;
+}
+
+void FileColumnContext::Attributes(std::string& value) {
+  FScratch = *FEntry;
+  std::uint32_t attr = FEntry->Attr;
+  if (FEntry->IsSymlink()) {
+    // A link shows the attributes of what it points to, plus its own mark.
+    struct stat st {};
+    if (fstatat(FFile.DirFd, FFile.OpenName, &st, 0) == 0) {
+      attr = AttributesFromStat(FEntry->Name, st.st_mode, static_cast<std::uint64_t>(st.st_size),
+                                static_cast<std::uint64_t>(st.st_blocks), 0) |
+             faReparsePoint | (FEntry->Attr & (faCompressed | faEncrypted));
+    }
+  }
+  FScratch.Attr = attr & ~kDosXattrAttributes;
+  FScratch.DosAttrLoaded = false;
+  LoadDosAttributes(FScratch);
+  value = AttributeLetters(FScratch.Attr);
+}
+
+bool FileColumnContext::Checksum(unsigned kind, std::string& value) {
+  if (!(FChecksumsDone & kind)) {
+    // One read serves every checksum column of the run (and the one asked for now).
+    const unsigned wanted = (FRunChecksums | kind) & ~FChecksumsDone;
+    ChecksumResult result;
+    const bool ok = FChecksummer.Compute(FFile.DirFd, FFile.OpenName, wanted, result);
+    FChecksumsDone |= wanted;
+    if (!ok) {
+      FChecksumsFailed |= wanted;
+    } else {
+      if (wanted & ckMD5) FChecksums.MD5 = std::move(result.MD5);
+      if (wanted & ckSHA1) FChecksums.SHA1 = std::move(result.SHA1);
+      if (wanted & ckCRC32) FChecksums.CRC32 = std::move(result.CRC32);
+    }
+  }
+  if (FChecksumsFailed & kind) return false;
+  value = kind == ckMD5 ? FChecksums.MD5 : kind == ckSHA1 ? FChecksums.SHA1 : FChecksums.CRC32;
+  return true;
+}
+
+void FileColumnContext::Compute(TFileSelType column, std::string& plainValue,
+                                std::string& value) {
+  const FileEntry& e = *FEntry;
+  const FormatSettings& fs = FSettings.Format;
+  switch (column) {
+    case fstNone:
+      return;
+    case fstFileNameNoExtReal:
+      value = NameWithoutExtension(e.Name);
+      return;
+    case fstFileNameExtReal:
+      value = e.Name;
+      return;
+    case fstDirReal:
+      value = FFile.Folder;
+      return;
+    case fstDirAndFileNameReal:
+      value = FFullFileName;
+      return;
+    case fstDirRealDepth:
+      value = LastFolders(FFile.Folder, FSettings.DirRealDepth);
+      return;
+    case fstFileNameNoExtDisplay:
+    case fstFileNameExtDisplay:
+    case fstDirDisplay:
+    case fstDirAndFileNameDisplay: {
+      const std::string& path = DisplayPath();
+      const std::size_t slash = path.rfind('/');
+      const std::string_view last =
+          slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+      if (column == fstFileNameNoExtDisplay) value = NameWithoutExtension(last);
+      else if (column == fstFileNameExtDisplay) value = last;
+      else if (column == fstDirDisplay) value = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+      else value = path;
+      return;
+    }
+    case fstFileNameShort:
+      ChangeCase(e.Name, true, value);
+      return;
+    case fstFileSizeBytes: {
+      AppendThousands(value, e.Size, fs);
+      char buf[24];
+      std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(e.Size));
+      plainValue = buf;
+      return;
+    }
+    case fstFileSizeBiggestUnit: {
+      FormatSizeBiggestUnitTo(value, e.Size, fs);
+      char buf[24];
+      std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(e.Size));
+      plainValue = buf;
+      return;
+    }
+    case fstFileExtDesc:
+    case fstFileType:
+      if (FServices.Mime) value = FServices.Mime->Description(MimeType());
+      return;
+    case fstFileExt:
+      ChangeCase(FFile.FileExt, false, value);
+      return;
+    case fstFileCreateTime:
+    case fstFileCreateDate:
+      if (e.HasCreated) TimeColumn(e.Created, column == fstFileCreateDate, plainValue, value);
+      return;
+    case fstFileModifyTime:
+    case fstFileModifyDate:
+      TimeColumn(e.Modified, column == fstFileModifyDate, plainValue, value);
+      return;
+    case fstFileAccessTime:
+    case fstFileAccessDate:
+      TimeColumn(e.Accessed, column == fstFileAccessDate, plainValue, value);
+      return;
+    case fstFileAttrib:
+      Attributes(value);
+      return;
+    case fstFileIcon:
+      if (FServices.Icons) value = std::to_string(FServices.Icons->IndexOf(MimeType()));
+      return;
+    case fstImagePreview:
+      value = FFullFileName;
+      plainValue = FFullFileName;
+      return;
+    case fstHTMLTitle:
+      if (IsReadableFile() && ExtIs(FFile.FileExt, {".htm", ".html", ".php", ".shtml", ".shtm", ".sht"}))
+        ReadHtmlTitle(FFile.DirFd, FFile.OpenName, value);
+      return;
+    case fstURL:
+      if (IsReadableFile() && ExtIs(FFile.FileExt, {".url"}))
+        ReadInternetShortcutUrl(FFile.DirFd, FFile.OpenName, value);
+      return;
+    case fstLinkDesc:
+      if (IsReadableFile() && ExtIs(FFile.FileExt, {".lnk"}) && FServices.LinkDescription &&
+          !FServices.LinkDescription(FFile, value))
+        value.clear();
+      return;
+    case fstCounter:
+    case fstCounterZeros:
+      return;  // numbered after sorting
+    case fstChecksumMD5:
+    case fstChecksumSHA1:
+    case fstChecksumCRC32:
+      if (!Checksum(ChecksumKindOf(column), value)) value.clear();
+      return;
+    default:
+      break;
+  }
+  if (IsFileInfoColumn(column)) {
+    if (FServices.FileInfoValue && IsReadableFile()) FServices.FileInfoValue(column, FFile, value);
+    return;
+  }
+  IColumnReader* reader = ReaderFor(column);
+  if (reader == nullptr) return;
+  const bool loaded = LoadReader(*reader);
+  reader->Value(column, loaded, fs, plainValue, value);
+}
+
+}  // namespace lw
