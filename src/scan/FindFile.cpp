@@ -1,0 +1,364 @@
+#include "scan/FindFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "scan/FileMask.h"
+
+namespace lw {
+
+namespace {
+
+// Folder levels that keep their descriptor open while the walk is below them; deeper levels
+// are reopened from the nearest open ancestor when needed, so the descriptors in use stay
+// bounded whatever the depth.
+constexpr std::size_t kMaxOpenLevels = 128;
+
+std::string AbsoluteFolder(const std::string& dir) {
+  std::string path = dir;
+  if (path.empty() || path.front() != '/') {
+    std::string cwd;
+    std::vector<char> buf(4096);
+    while (!::getcwd(buf.data(), buf.size())) {
+      if (errno != ERANGE) break;
+      buf.resize(buf.size() * 2);
+    }
+    cwd = buf.data();
+    if (path.empty()) path = cwd;
+    else path = (cwd == "/" ? "" : cwd) + "/" + path;
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path != "/") path.push_back('/');
+  return path;
+}
+
+std::string WithoutSlash(const std::string& path) {
+  if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
+  return path;
+}
+
+std::string_view LastComponent(std::string_view pathNoSlash) {
+  const auto slash = pathNoSlash.rfind('/');
+  return slash == std::string_view::npos ? pathNoSlash : pathNoSlash.substr(slash + 1);
+}
+
+bool IsRecycleName(std::string_view name) {
+  if (SameTextIgnoringCase(name, "$Recycle.Bin") || SameTextIgnoringCase(name, "RECYCLER") ||
+      SameTextIgnoringCase(name, "RECYCLED") || name == ".Trash")
+    return true;
+  if (name.starts_with(".Trash-") && name.size() > 7) {
+    for (const char c : name.substr(7))
+      if (c < '0' || c > '9') return false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::size_t TLocations::Add(const std::string& dir, std::int32_t depth) {
+  FItems.emplace_back(dir, depth);
+  return FItems.size() - 1;
+}
+
+TFindFile::TFindFile() { FRoot.FDirFull = "ROOT"; }
+
+TFindFile::~TFindFile() { FRoot.FChilds.Clear(); }
+
+void TFindFile::SetLocation(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (!p.empty()) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      throw EFindFileError(WithoutSlash(AbsoluteFolder(p)) + "\n\rdirectory does not exists");
+  }
+  FLocation = p;
+}
+
+// The state of one Execute.
+struct TFindFile::Walk {
+  struct Frame {
+    UniqueFd fd;
+    std::string name;
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
+  struct SubFolder {
+    std::string name;
+  };
+
+  TFindFile& ff;
+  FileMaskList include, exclude;
+  TSizeFilter size;
+  TDateFilter date;
+  TAttrFilter attr;
+  bool needDos = false;
+  std::vector<std::u32string> ignoreFolderNames, ignoreFileNames;
+  std::vector<std::string> ignorePaths;
+  std::vector<char> buffer;
+  std::vector<Frame> frames;
+  std::string path;  // current folder with trailing "/"
+  std::int32_t depthCounter = 0;
+  FileEntry entry;
+  std::u32string folded;
+
+  explicit Walk(TFindFile& owner) : ff(owner) {}
+
+  bool QueryAbort() {
+    if (ff.OnQueryAbort) {
+      bool abort = false;
+      ff.OnQueryAbort(ff, abort);
+      if (abort) ff.FAborted.store(true, std::memory_order_relaxed);
+      return abort || ff.Aborted();
+    }
+    return ff.Aborted();
+  }
+
+  bool InList(const std::vector<std::u32string>& list, std::string_view name) {
+    if (list.empty()) return false;
+    FoldForMatch(name, folded);
+    for (const auto& item : list)
+      if (item == folded) return true;
+    return false;
+  }
+
+  bool IsSkipped(std::string_view pathNoSlash) {
+    for (const auto& p : ignorePaths)
+      if (path.starts_with(p)) return true;
+    const std::string_view name = LastComponent(pathNoSlash);
+    if (InList(ignoreFolderNames, name)) return true;
+    return ff.IgnoreRecycler && IsRecycleName(name);
+  }
+
+  bool FolderEventsHere() const { return ff.NewFolderAtLocation || depthCounter > 0; }
+
+  // A descriptor of the innermost open frame's folder: its own, or reopened into `temp`.
+  int TopFd(UniqueFd& temp) {
+    if (frames.back().fd.Valid()) return frames.back().fd.Get();
+    std::size_t j = frames.size() - 1;
+    while (j > 0 && !frames[j].fd.Valid()) --j;
+    if (!frames[j].fd.Valid()) return -1;
+    int cur = frames[j].fd.Get();
+    for (std::size_t k = j + 1; k < frames.size(); ++k) {
+      UniqueFd next = OpenDirAt(cur, frames[k].name.c_str());
+      temp = std::move(next);
+      if (!temp.Valid()) return -1;
+      cur = temp.Get();
+    }
+    return cur;
+  }
+
+  bool IsAncestor(const struct stat& st) const {
+    for (const Frame& f : frames)
+      if (f.dev == st.st_dev && f.ino == st.st_ino) return true;
+    return false;
+  }
+
+  // Tests one file entry; `type` comes from the directory read.
+  void TestEntry(int dirFd, std::string_view name, DirEntryType type, TFolderInfo* node,
+                 std::int32_t depth, const std::string& folder) {
+    const bool listDirs = ff.ListFolders == lfSearched;
+    if (type == DirEntryType::Directory && !listDirs) return;
+    // Name tests need no status.
+    if (InList(ignoreFileNames, name)) return;
+    if (!include.Matches(name)) return;
+    if (!exclude.Empty() && exclude.Matches(name)) return;
+    entry.Name.assign(name);
+    entry.DirFd = dirFd;
+    if (!StatEntry(dirFd, entry)) return;  // vanished meanwhile
+    if (entry.IsDirectory() && !listDirs) return;
+    const std::int64_t sz = entry.IsDirectory() ? 0 : entry.Size;
+    if (!size.Matches(sz)) return;
+    if (date.Type != ftUnknown && !date.Matches(entry)) return;
+    if (needDos) LoadDosAttributes(entry);
+    if (!attr.Matches(entry.Attr)) return;
+    node->FSize += sz;
+    node->FFiles += 1;
+    if (ff.CountSizeFilesInAllSubdirs && depth >= 0 && depthCounter > depth) return;
+    if (ff.OnFound) ff.OnFound(ff, folder, entry, sz);
+    if (ff.FillFiles) ff.Files.push_back(folder == "/" ? "/" + entry.Name : folder + "/" + entry.Name);
+  }
+
+  // Reads the folder's entries once: files are tested, subfolder names collected.
+  void ReadEntries(int fd, TFolderInfo* node, std::int32_t depth, const std::string& folder,
+                   bool testFiles, std::vector<SubFolder>* subdirs) {
+    DirReader reader(fd, buffer);
+    std::string_view name;
+    DirEntryType type;
+    while (reader.Next(name, type)) {
+      if (type == DirEntryType::Unknown) {
+        entry.Name.assign(name);
+        type = StatEntry(fd, entry) ? (entry.IsDirectory() ? DirEntryType::Directory : DirEntryType::Other)
+                                    : DirEntryType::Other;
+      }
+      if (subdirs && type == DirEntryType::Directory) subdirs->push_back({std::string(name)});
+      if (testFiles) TestEntry(fd, name, type, node, depth, folder);
+      if (QueryAbort()) break;
+    }
+    if (reader.Error() != 0 && ff.OnFolderError) ff.OnFolderError(ff, folder, reader.Error());
+  }
+
+  void WalkSubfolders(std::vector<SubFolder>& subdirs, TFolderInfo* node, std::int32_t depth,
+                      const std::string& folder, bool stepDown) {
+    for (SubFolder& sub : subdirs) {
+      if (QueryAbort()) break;
+      if (folder == "/" && SameTextIgnoringCase(sub.name, "$RECYCLE.BIN")) continue;
+      if (ff.ListFolders == lfAll) {
+        UniqueFd temp;
+        const int fd = TopFd(temp);
+        entry.Name = sub.name;
+        entry.DirFd = fd;
+        if (fd >= 0 && StatEntry(fd, entry)) {
+          if (ff.OnFound) ff.OnFound(ff, folder, entry, 0);
+          if (ff.FillFiles) ff.Files.push_back(folder == "/" ? "/" + sub.name : folder + "/" + sub.name);
+        }
+      }
+      if (!stepDown) continue;
+      auto child = std::make_unique<TFolderInfo>();
+      child->FVisible = depth < 0 || depthCounter < depth;
+      ++depthCounter;
+      child->FParent = node;
+      const std::size_t oldLen = path.size();
+      path += sub.name;
+      path += '/';
+      child->FDirFull = path;
+      child->FDepth = depthCounter;
+      TFolderInfo* c = node->FChilds.Add(std::move(child));
+      std::string().swap(sub.name);  // the name lives on in the path now
+      WalkFolder(c, depth);
+      path.resize(oldLen);
+      --depthCounter;
+    }
+  }
+
+  void WalkFolder(TFolderInfo* node, std::int32_t depth) {
+    ff.FActFolder = node;
+    const std::string folder = WithoutSlash(path);
+    bool skip = IsSkipped(folder);
+    if (ff.OnNewFolder && FolderEventsHere() && (!skip || ff.NewFolderAtIgnore))
+      ff.OnNewFolder(ff, folder, skip);
+    if (skip) {
+      if (ff.NewFolderAtIgnore && ff.OnNewFolderUp && FolderEventsHere())
+        ff.OnNewFolderUp(ff, folder, true);
+      return;
+    }
+
+    // Open the folder: the location by its path, every other one relative to its parent.
+    Frame frame;
+    if (frames.empty()) {
+      frame.fd = OpenDirPath(path);
+    } else {
+      UniqueFd temp;
+      const int parentFd = TopFd(temp);
+      frame.name = std::string(LastComponent(folder));
+      if (parentFd >= 0) frame.fd = OpenDirAt(parentFd, frame.name.c_str());
+      else errno = EBADF;
+    }
+    if (!frame.fd.Valid()) {
+      if (ff.OnFolderError) ff.OnFolderError(ff, folder, errno);
+    } else {
+      struct stat st;
+      if (::fstat(frame.fd.Get(), &st) == 0) {
+        if (IsAncestor(st)) {  // the same folder again below itself
+          if (ff.OnFolderError) ff.OnFolderError(ff, folder, ELOOP);
+          frame.fd.Reset();
+        } else {
+          frame.dev = st.st_dev;
+          frame.ino = st.st_ino;
+        }
+      }
+    }
+    const int fd = frame.fd.Get();
+    frames.push_back(std::move(frame));
+
+    const bool stepDown = depth < 0 || depthCounter < depth || ff.CountSizeFilesInAllSubdirs;
+    const bool wantSubdirs = ff.ListFolders == lfAll || stepDown;
+    std::vector<SubFolder> subdirs;
+    if (ff.ListFolderFirst) {
+      if (fd >= 0 && wantSubdirs && !QueryAbort()) {
+        ReadEntries(fd, node, depth, folder, false, &subdirs);
+        if (frames.size() > kMaxOpenLevels) frames.back().fd.Reset();
+        WalkSubfolders(subdirs, node, depth, folder, stepDown);
+      }
+      if (!QueryAbort()) {
+        UniqueFd temp;
+        const int again = fd >= 0 ? TopFd(temp) : -1;
+        if (again >= 0) {
+          if (again == fd) ::lseek(fd, 0, SEEK_SET);
+          ReadEntries(again, node, depth, folder, true, nullptr);
+        }
+      }
+      if (ff.OnFilesListed) ff.OnFilesListed(ff, folder);
+    } else {
+      if (fd >= 0 && !QueryAbort())
+        ReadEntries(fd, node, depth, folder, true, wantSubdirs ? &subdirs : nullptr);
+      if (frames.size() > kMaxOpenLevels) frames.back().fd.Reset();
+      if (ff.OnFilesListed) ff.OnFilesListed(ff, folder);
+      WalkSubfolders(subdirs, node, depth, folder, stepDown);
+    }
+    frames.pop_back();
+
+    ff.FActFolder = node;
+    node->FSizeWithSubDirs += node->FSize;
+    node->FFilesWithSubDirs += node->FFiles;
+    if (node->FParent) {
+      node->FParent->FSizeWithSubDirs += node->FSizeWithSubDirs;
+      node->FParent->FFilesWithSubDirs += node->FFilesWithSubDirs;
+    }
+    if (ff.OnNewFolderUp && FolderEventsHere()) ff.OnNewFolderUp(ff, folder, false);
+  }
+
+  static void Prune(TFolderInfo& node) {
+    std::vector<TFolderInfo*> pending{&node};
+    while (!pending.empty()) {
+      TFolderInfo* n = pending.back();
+      pending.pop_back();
+      n->FChilds.RemoveIf([](const TFolderInfo& c) { return !c.FVisible; });
+      for (std::size_t i = 0; i < n->FChilds.Count(); ++i) pending.push_back(n->FChilds[i]);
+    }
+  }
+};
+
+void TFindFile::Execute() {
+  Files.clear();
+  FAborted.store(false, std::memory_order_relaxed);
+  Walk w(*this);
+  w.include = FileMaskList::Include(FileMask);
+  w.exclude = FileMaskList::Exclude(FileMaskExclude);
+  w.size = TSizeFilter{FileSizeMinUse, FileSizeMin, FileSizeMaxUse, FileSizeMax};
+  w.date = TDateFilter{FileDateType, FileDateMinUse, FileDateMin, FileDateMaxUse, FileDateMax};
+  w.attr.States = {AttrArchive,   AttrReadOnly,  AttrHidden,  AttrSystem,     AttrCompressed,
+                   AttrEncrypted, AttrOffline,   AttrTemporary, AttrSparseFile, AttrReparsePoint};
+  w.needDos = w.attr.NeedsDosAttributes();
+  for (const auto& p : IgnoreFolderPath) {
+    if (p.empty()) continue;
+    w.ignorePaths.push_back(p.back() == '/' ? p : p + "/");
+  }
+  for (const auto& n : IgnoreFolder) w.ignoreFolderNames.push_back(FoldForMatch(n));
+  for (const auto& n : IgnoreFile) w.ignoreFileNames.push_back(FoldForMatch(n));
+
+  TLocations work = Locations;
+  if (work.Empty()) work.Add(FLocation, FolderDepth);
+
+  for (std::size_t i = 0; i < work.Count(); ++i) {
+    FLocationIndex = i;
+    if (i == 0) {
+      FRoot.FChilds.Clear();
+      FRoot.FFiles = FRoot.FSize = FRoot.FSizeWithSubDirs = FRoot.FFilesWithSubDirs = 0;
+    }
+    if (Aborted()) continue;  // a stopped walk visits no further location
+    w.path = AbsoluteFolder(work[i].Dir);
+    w.depthCounter = 0;
+    auto node = std::make_unique<TFolderInfo>();
+    node->FParent = &FRoot;
+    node->FDirFull = w.path;
+    TFolderInfo* n = FRoot.FChilds.Add(std::move(node));
+    w.WalkFolder(n, work[i].Depth);
+  }
+  Walk::Prune(FRoot);
+}
+
+}  // namespace lw
