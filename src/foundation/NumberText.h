@@ -44,8 +44,8 @@ std::string IntToStrThousands(std::int64_t value, const FormatSettings& fs);
 /// "-INF".
 std::string FloatToStrFixed(double value, int decimals, const FormatSettings& fs,
                             bool grouped = false);
-/// Shortest text that reads back to the same double (at most 15 significant digits when that
-/// is exact enough), with fs.DecimalSeparator and no grouping: 0.1 -> "0,1", 3 -> "3".
+/// General form with up to 15 significant digits (trailing zeros dropped), fs.DecimalSeparator
+/// and no grouping: 0.1 -> "0,1", 3 -> "3", 1e20 -> "1E20".
 std::string FloatToStr(double value, const FormatSettings& fs);
 /// Currency text with exactly `decimals` decimals (0..4), optionally grouped.
 std::string CurrToStrFixed(TCurrency value, int decimals, const FormatSettings& fs,

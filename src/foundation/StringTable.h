@@ -9,6 +9,7 @@
 // returned by GetCell stay valid until the table is next changed.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -147,7 +148,9 @@ class TStringTable {
   friend class Row;
 
   std::vector<RowData*> FRows;
-  std::vector<std::string> FShared;
+  // Texts kept once for many cells, and texts too long for a row; never moved (views stay
+  // valid) and freed by Clear.
+  std::deque<std::string> FShared;
   // Per column: the last value written, where it lives, for sharing repeats.
   struct LastValue {
     std::string text;

@@ -1,0 +1,559 @@
+#include "foundation/StringTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <numeric>
+
+#include "foundation/IniFile.h"
+#include "foundation/NaturalCompare.h"
+#include "foundation/NumberText.h"
+
+namespace lw {
+
+// One row in one allocation: the header, one 32-bit descriptor per cell slot, then the texts
+// of the cells stored in the row itself, in cell order.
+//
+// Descriptor: kAbsent for an absent cell; the high bit set for a text kept in the table's
+// shared strings (the low 31 bits are its index); else the offset (bits 15..30) and length
+// (bits 0..14) of the text in the row's data.
+struct TStringTable::RowData {
+  std::uint32_t cellCount;
+  std::uint32_t dataSize;
+};
+
+namespace {
+
+using RowData = TStringTable::RowData;
+
+constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+constexpr std::uint32_t kSharedBit = 0x80000000u;
+constexpr std::size_t kMaxInlineLength = 0x7FFF;
+constexpr std::size_t kMaxInlineData = 0xFFFF;
+// Values shorter than this are never shared: the reference would not save anything.
+constexpr std::size_t kMinSharedLength = 8;
+constexpr std::uint32_t kNotShared = UINT32_MAX;
+
+std::uint32_t* Descs(RowData* r) { return reinterpret_cast<std::uint32_t*>(r + 1); }
+const std::uint32_t* Descs(const RowData* r) {
+  return reinterpret_cast<const std::uint32_t*>(r + 1);
+}
+char* DataOf(RowData* r) { return reinterpret_cast<char*>(Descs(r) + r->cellCount); }
+const char* DataOf(const RowData* r) {
+  return reinterpret_cast<const char*>(Descs(r) + r->cellCount);
+}
+std::size_t RowBytes(std::uint32_t cells, std::uint32_t dataSize) {
+  return sizeof(RowData) + cells * sizeof(std::uint32_t) + dataSize;
+}
+std::size_t RowBytes(const RowData* r) { return RowBytes(r->cellCount, r->dataSize); }
+
+bool IsInline(std::uint32_t d) { return (d & kSharedBit) == 0; }
+std::uint32_t InlineOffset(std::uint32_t d) { return d >> 15; }
+std::uint32_t InlineLength(std::uint32_t d) { return d & 0x7FFF; }
+std::uint32_t MakeInline(std::size_t offset, std::size_t length) {
+  return static_cast<std::uint32_t>((offset << 15) | length);
+}
+
+RowData* AllocRow(std::uint32_t cells, std::uint32_t dataSize) {
+  void* p = std::malloc(RowBytes(cells, dataSize));
+  if (!p) throw std::bad_alloc();
+  RowData* r = static_cast<RowData*>(p);
+  r->cellCount = cells;
+  r->dataSize = dataSize;
+  return r;
+}
+
+RowData* CopyRow(const RowData* r) {
+  if (!r) return nullptr;
+  RowData* copy = AllocRow(r->cellCount, r->dataSize);
+  std::memcpy(copy, r, RowBytes(r));
+  return copy;
+}
+
+// Splits one CSV line: fields may be enclosed in `quote`, a quote inside such a field doubled;
+// text after the closing quote up to the separator is kept as it is. An unterminated quote
+// takes the rest of the text. An empty text has no fields.
+std::vector<std::string> SplitCsv(std::string_view text, char sep, char quote) {
+  std::vector<std::string> fields;
+  if (text.empty()) return fields;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  for (;;) {
+    std::string field;
+    if (i < n && text[i] == quote) {
+      ++i;
+      while (i < n) {
+        if (text[i] == quote) {
+          if (i + 1 < n && text[i + 1] == quote) {
+            field += quote;
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += text[i++];
+      }
+    }
+    const std::size_t end = text.find(sep, i);
+    const std::size_t stop = end == std::string_view::npos ? n : end;
+    field.append(text.substr(i, stop - i));
+    fields.push_back(std::move(field));
+    if (end == std::string_view::npos) break;
+    i = end + 1;
+  }
+  return fields;
+}
+
+// One CSV field: quote characters doubled, enclosed in quotes when it holds the quote, the
+// separator, CR or LF (or, with `quoteBlanks`, begins or ends with a blank).
+void AppendCsvField(std::string& out, std::string_view text, char sep, char quote,
+                    bool quoteBlanks) {
+  bool needQuote = false;
+  for (const char c : text)
+    if (c == quote || c == sep || c == '\r' || c == '\n') {
+      needQuote = true;
+      break;
+    }
+  if (quoteBlanks && !text.empty() &&
+      (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t'))
+    needQuote = true;
+  if (!needQuote) {
+    out.append(text);
+    return;
+  }
+  out += quote;
+  for (const char c : text) {
+    if (c == quote) out += quote;
+    out += c;
+  }
+  out += quote;
+}
+
+}  // namespace
+
+// --- Row view
+
+int TStringTable::Row::CellCount() const {
+  return FData ? static_cast<int>(FData->cellCount) : 0;
+}
+
+bool TStringTable::Row::HasCell(int col) const {
+  return FData && col >= 0 && static_cast<std::uint32_t>(col) < FData->cellCount &&
+         Descs(FData)[col] != kAbsent;
+}
+
+std::string_view TStringTable::Row::Cell(int col, std::string_view def) const {
+  if (!FData || col < 0 || static_cast<std::uint32_t>(col) >= FData->cellCount) return def;
+  const std::uint32_t d = Descs(FData)[col];
+  if (d == kAbsent) return def;
+  if (!IsInline(d)) return FTable->SharedText(d & ~kSharedBit);
+  return std::string_view(DataOf(FData) + InlineOffset(d), InlineLength(d));
+}
+
+// --- construction
+
+TStringTable::TStringTable() = default;
+
+TStringTable::~TStringTable() {
+  for (RowData* r : FRows) std::free(r);
+}
+
+TStringTable::TStringTable(TStringTable&& other) noexcept { *this = std::move(other); }
+
+TStringTable& TStringTable::operator=(TStringTable&& other) noexcept {
+  if (this == &other) return *this;
+  for (RowData* r : FRows) std::free(r);
+  FRows = std::move(other.FRows);
+  FShared = std::move(other.FShared);
+  FLast = std::move(other.FLast);
+  FColCount = other.FColCount;
+  OnLoadProgressStart = std::move(other.OnLoadProgressStart);
+  OnLoadProgress = std::move(other.OnLoadProgress);
+  RowQuoteChar = other.RowQuoteChar;
+  RowSeparator = other.RowSeparator;
+  SortColumns = std::move(other.SortColumns);
+  SortContentTypes = std::move(other.SortContentTypes);
+  SortAsc = other.SortAsc;
+  SortNullOrder = other.SortNullOrder;
+  other.FRows.clear();
+  other.FShared.clear();
+  other.FLast.clear();
+  other.FColCount = 0;
+  return *this;
+}
+
+std::string_view TStringTable::SharedText(std::uint32_t index) const { return FShared[index]; }
+
+// --- cells
+
+std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int64_t row) {
+  if (value.size() < kMinSharedLength) return kNotShared;
+  if (FLast.size() <= static_cast<std::size_t>(col)) FLast.resize(static_cast<std::size_t>(col) + 1);
+  LastValue& last = FLast[static_cast<std::size_t>(col)];
+  if (last.row >= 0 && last.row != row && last.text == value) {
+    if (last.shared == kNotShared) {
+      if (FShared.size() >= kSharedBit - 1) return kNotShared;
+      FShared.emplace_back(value);
+      last.shared = static_cast<std::uint32_t>(FShared.size() - 1);
+    }
+    last.row = row;
+    return last.shared;
+  }
+  last.text.assign(value);
+  last.row = row;
+  last.shared = kNotShared;
+  return kNotShared;
+}
+
+void TStringTable::SetCellData(RowData*& row, int col, std::string_view value,
+                               std::uint32_t sharedIndex) {
+  const std::uint32_t ucol = static_cast<std::uint32_t>(col);
+  const std::uint32_t oldCount = row ? row->cellCount : 0;
+  const std::uint32_t newCount = std::max(oldCount, ucol + 1);
+  const std::uint32_t oldData = row ? row->dataSize : 0;
+
+  // Texts that do not fit the row's compact references go to the shared strings.
+  if (sharedIndex == kNotShared &&
+      (value.size() > kMaxInlineLength || oldData + value.size() > kMaxInlineData)) {
+    FShared.emplace_back(value);
+    sharedIndex = static_cast<std::uint32_t>(FShared.size() - 1);
+  }
+  const bool inlineValue = sharedIndex == kNotShared;
+
+  // Appending a cell behind the last one: grow the row in place.
+  if (ucol >= oldCount) {
+    const std::uint32_t added = newCount - oldCount;
+    const std::uint32_t newData = oldData + (inlineValue ? static_cast<std::uint32_t>(value.size()) : 0);
+    void* p = std::realloc(row, RowBytes(newCount, newData));
+    if (!p) throw std::bad_alloc();
+    RowData* r = static_cast<RowData*>(p);
+    if (oldCount == 0 && oldData == 0 && row == nullptr) {
+      r->cellCount = 0;
+      r->dataSize = 0;
+    }
+    char* oldDataPtr = reinterpret_cast<char*>(Descs(r) + oldCount);
+    std::memmove(oldDataPtr + added * sizeof(std::uint32_t), oldDataPtr, oldData);
+    r->cellCount = newCount;
+    std::uint32_t* d = Descs(r);
+    for (std::uint32_t i = oldCount; i < newCount; ++i) d[i] = kAbsent;
+    if (inlineValue) {
+      std::memcpy(DataOf(r) + oldData, value.data(), value.size());
+      d[ucol] = MakeInline(oldData, value.size());
+    } else {
+      d[ucol] = sharedIndex | kSharedBit;
+    }
+    r->dataSize = newData;
+    row = r;
+    return;
+  }
+
+  // Replacing a cell: rebuild the row with its texts packed in cell order.
+  const std::uint32_t* od = Descs(row);
+  std::size_t newData = inlineValue ? value.size() : 0;
+  for (std::uint32_t i = 0; i < oldCount; ++i)
+    if (i != ucol && od[i] != kAbsent && IsInline(od[i])) newData += InlineLength(od[i]);
+  RowData* r = AllocRow(newCount, static_cast<std::uint32_t>(newData));
+  std::uint32_t* nd = Descs(r);
+  char* out = DataOf(r);
+  std::size_t offset = 0;
+  for (std::uint32_t i = 0; i < newCount; ++i) {
+    if (i == ucol) {
+      if (inlineValue) {
+        std::memcpy(out + offset, value.data(), value.size());
+        nd[i] = MakeInline(offset, value.size());
+        offset += value.size();
+      } else {
+        nd[i] = sharedIndex | kSharedBit;
+      }
+    } else if (od[i] == kAbsent || !IsInline(od[i])) {
+      nd[i] = od[i];
+    } else {
+      const std::uint32_t len = InlineLength(od[i]);
+      std::memcpy(out + offset, DataOf(row) + InlineOffset(od[i]), len);
+      nd[i] = MakeInline(offset, len);
+      offset += len;
+    }
+  }
+  std::free(row);
+  row = r;
+}
+
+void TStringTable::SetCell(int col, std::int64_t row, std::string_view value) {
+  if (col < 0 || row < 0) return;
+  if (static_cast<std::uint64_t>(row) >= FRows.size())
+    FRows.resize(static_cast<std::size_t>(row) + 1, nullptr);
+  // A view into the row being changed would not survive the change.
+  std::string copy;
+  if (const RowData* r = FRows[static_cast<std::size_t>(row)]) {
+    const char* begin = reinterpret_cast<const char*>(r);
+    if (std::less_equal<const char*>()(begin, value.data()) &&
+        std::less<const char*>()(value.data(), begin + RowBytes(r))) {
+      copy.assign(value);
+      value = copy;
+    }
+  }
+  const std::uint32_t shared = ShareValue(col, value, row);
+  SetCellData(FRows[static_cast<std::size_t>(row)], col, value, shared);
+  if (col + 1 > FColCount) FColCount = col + 1;
+}
+
+std::string_view TStringTable::GetCell(int col, std::int64_t row, std::string_view def) const {
+  return GetLine(row).Cell(col, def);
+}
+
+TStringTable::Row TStringTable::GetLine(std::int64_t row) const {
+  if (row < 0 || static_cast<std::uint64_t>(row) >= FRows.size()) return Row();
+  const RowData* r = FRows[static_cast<std::size_t>(row)];
+  return r ? Row(this, r) : Row();
+}
+
+void TStringTable::Clear() {
+  for (RowData* r : FRows) std::free(r);
+  std::vector<RowData*>().swap(FRows);
+  std::deque<std::string>().swap(FShared);
+  FLast.clear();
+  FColCount = 0;
+}
+
+void TStringTable::Assign(const TStringTable& source) {
+  if (&source == this) return;
+  Clear();
+  FRows.reserve(source.FRows.size());
+  for (const RowData* r : source.FRows) FRows.push_back(CopyRow(r));
+  FShared = source.FShared;
+  FColCount = source.FColCount;
+  SortColumns = source.SortColumns;
+  SortContentTypes = source.SortContentTypes;
+  SortAsc = source.SortAsc;
+  SortNullOrder = source.SortNullOrder;
+}
+
+std::int64_t TStringTable::Add(std::initializer_list<std::string_view> values) {
+  return Add(std::vector<std::string_view>(values));
+}
+
+std::int64_t TStringTable::Add(const std::vector<std::string>& values) {
+  return Add(std::vector<std::string_view>(values.begin(), values.end()));
+}
+
+std::int64_t TStringTable::Add(const std::vector<std::string_view>& values) {
+  const std::int64_t row = RowCount();
+  FRows.push_back(AllocRow(0, 0));
+  for (std::size_t i = 0; i < values.size(); ++i) SetCell(static_cast<int>(i), row, values[i]);
+  return row;
+}
+
+void TStringTable::DeleteCol(int col) {
+  if (col < 0) return;
+  const std::uint32_t ucol = static_cast<std::uint32_t>(col);
+  for (RowData*& r : FRows) {
+    if (!r || r->cellCount <= ucol) continue;
+    const std::uint32_t* od = Descs(r);
+    const std::uint32_t removed =
+        od[ucol] != kAbsent && IsInline(od[ucol]) ? InlineLength(od[ucol]) : 0;
+    RowData* n = AllocRow(r->cellCount - 1, r->dataSize - removed);
+    std::uint32_t* nd = Descs(n);
+    std::size_t offset = 0;
+    for (std::uint32_t i = 0, j = 0; i < r->cellCount; ++i) {
+      if (i == ucol) continue;
+      if (od[i] == kAbsent || !IsInline(od[i])) {
+        nd[j++] = od[i];
+        continue;
+      }
+      const std::uint32_t len = InlineLength(od[i]);
+      std::memcpy(DataOf(n) + offset, DataOf(r) + InlineOffset(od[i]), len);
+      nd[j++] = MakeInline(offset, len);
+      offset += len;
+    }
+    std::free(r);
+    r = n;
+  }
+  if (static_cast<std::size_t>(col) < FLast.size()) FLast.erase(FLast.begin() + col);
+}
+
+void TStringTable::DeleteRow(std::int64_t row) {
+  if (row < 0 || static_cast<std::uint64_t>(row) >= FRows.size()) return;
+  std::free(FRows[static_cast<std::size_t>(row)]);
+  FRows.erase(FRows.begin() + row);
+}
+
+// --- searching
+
+std::int64_t TStringTable::IndexOf(std::string_view value, int col, bool& endReached,
+                                   std::int64_t firstRow) const {
+  endReached = true;
+  const std::int64_t count = RowCount();
+  for (std::int64_t r = std::max<std::int64_t>(firstRow, 0); r < count; ++r)
+    if (SameText(GetCell(col, r), value)) {
+      endReached = r == count - 1;
+      return r;
+    }
+  return -1;
+}
+
+std::int64_t TStringTable::IndexOfPart(std::string_view value, int col, bool& endReached,
+                                       std::int64_t firstRow) const {
+  endReached = true;
+  const std::string needle = FoldCase(value);
+  const std::int64_t count = RowCount();
+  for (std::int64_t r = std::max<std::int64_t>(firstRow, 0); r < count; ++r)
+    if (FoldCase(GetCell(col, r)).find(needle) != std::string::npos) {
+      endReached = r == count - 1;
+      return r;
+    }
+  return -1;
+}
+
+// --- CSV
+
+namespace {
+
+std::string LineBreaksEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\r')
+      out += "\\n";
+    else if (c != '\n')
+      out += c;
+  }
+  return out;
+}
+
+std::string RowToCsv(const TStringTable& table, std::int64_t row, char sep, bool lineBreaks,
+                     char quote, bool quoteBlanks) {
+  std::string out;
+  const TStringTable::Row line = table.GetLine(row);
+  for (int c = 0; c < table.ColCount(); ++c) {
+    if (c > 0) out += sep;
+    const std::string_view text = line.Cell(c);
+    if (lineBreaks)
+      AppendCsvField(out, LineBreaksEscaped(text), sep, quote, quoteBlanks);
+    else
+      AppendCsvField(out, text, sep, quote, quoteBlanks);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string TStringTable::LineToCSV(std::int64_t row, char sepField, bool canHaveLineBreaks,
+                                    char sepText) const {
+  return RowToCsv(*this, row, sepField, canHaveLineBreaks, sepText, false);
+}
+
+std::int64_t TStringTable::LineFromCSV(std::string_view text, char sepField, char sepText) {
+  const std::vector<std::string> fields = SplitCsv(text, sepField, sepText);
+  return Add(fields);
+}
+
+std::string TStringTable::SaveToCSV() const {
+  std::string out;
+  for (std::int64_t r = 0; r < RowCount(); ++r) {
+    if (r > 0) out += RowSeparator;
+    AppendCsvField(out, LineToCSV(r), RowSeparator, RowQuoteChar, false);
+  }
+  return out;
+}
+
+void TStringTable::LoadFromCSV(std::string_view text) {
+  Clear();
+  for (const std::string& line : SplitCsv(text, RowSeparator, RowQuoteChar)) LineFromCSV(line);
+}
+
+// --- INI
+
+void TStringTable::SaveToIni(TCustomIniFile& ini, std::string_view section) const {
+  ini.EraseSection(section);
+  ini.WriteString(section, "Count", std::to_string(RowCount()));
+  // INI values lose blanks at their ends, so fields beginning or ending with one are quoted.
+  for (std::int64_t r = 0; r < RowCount(); ++r)
+    ini.WriteString(section, std::to_string(r), RowToCsv(*this, r, ';', false, '"', true));
+}
+
+void TStringTable::LoadFromIni(TCustomIniFile& ini, std::string_view section) {
+  Clear();
+  const std::int64_t count =
+      std::max<std::int64_t>(StrToInt64Def(ini.ReadString(section, "Count", "0"), 0), 0);
+  if (OnLoadProgressStart) OnLoadProgressStart(count);
+  for (std::int64_t r = 0;; ++r) {
+    const std::string key = std::to_string(r);
+    if (!ini.ValueExists(section, key)) break;
+    if (OnLoadProgress && r < count && (r * 100 / count) % 10 == 0) OnLoadProgress(r);
+    LineFromCSV(ini.ReadString(section, key, ""));
+  }
+  if (OnLoadProgress) OnLoadProgress(count);
+}
+
+// --- sorting
+
+void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, bool ascending,
+                        const std::vector<TContentType>& contentTypes, const FormatSettings& fs) {
+  SortColumns = columns;
+  SortContentTypes = contentTypes;
+  SortAsc = ascending;
+  SortNullOrder = nullOrder;
+  const std::size_t n = FRows.size();
+  if (n < 2 || columns.empty()) return;
+
+  // Per key and row one 64-bit number: the value itself for numbers and dates, the leading
+  // part of the natural order for texts (ties are then decided on the texts).
+  struct Key {
+    int col;
+    bool text;
+    std::vector<std::uint64_t> values;
+  };
+  std::vector<Key> keys;
+  keys.reserve(columns.size());
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const TContentType type = k < contentTypes.size() ? contentTypes[k] : ctString;
+    Key key{columns[k], ComparesAsText(type), std::vector<std::uint64_t>(n)};
+    for (std::size_t r = 0; r < n; ++r) {
+      const std::string_view cell = GetCell(key.col, static_cast<std::int64_t>(r));
+      key.values[r] = key.text ? NaturalKeyPrefix(cell)
+                               : ContentSortKey(cell, type, nullOrder, ascending, fs);
+    }
+    keys.push_back(std::move(key));
+  }
+
+  std::vector<std::uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  auto less = [&](std::uint32_t a, std::uint32_t b) {
+    for (const Key& key : keys) {
+      const std::uint64_t x = key.values[a];
+      const std::uint64_t y = key.values[b];
+      int c = x < y ? -1 : (x > y ? 1 : 0);
+      if (c == 0 && key.text) {
+        const std::string_view va = GetCell(key.col, a);
+        const std::string_view vb = GetCell(key.col, b);
+        if (va != vb) c = NaturalCompare(va, vb);
+      }
+      if (c != 0) return ascending ? c < 0 : c > 0;
+    }
+    return false;
+  };
+  std::sort(order.begin(), order.end(), less);
+
+  std::vector<RowData*> sorted(n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = FRows[order[i]];
+  FRows.swap(sorted);
+}
+
+std::size_t TStringTable::MemoryUsage() const {
+  // Allocations are counted with a typical allocator overhead of 16 bytes each.
+  std::size_t bytes = FRows.capacity() * sizeof(RowData*);
+  for (const RowData* r : FRows)
+    if (r) bytes += (RowBytes(r) + 16 + 15) / 16 * 16;
+  bytes += FShared.size() * sizeof(std::string);
+  for (const std::string& s : FShared)
+    if (s.capacity() > 15) bytes += s.capacity() + 1 + 16;
+  for (const LastValue& l : FLast) bytes += sizeof(LastValue) + l.text.capacity();
+  return bytes;
+}
+
+}  // namespace lw
