@@ -1,0 +1,337 @@
+#include "columns/media/ExifReader.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <numeric>
+
+// exiv2 0.27 hands out its objects in std::auto_ptr.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+#include "columns/media/MediaText.h"
+#include "columns/media/MediaTypes.h"
+#include "platform/Process.h"
+
+namespace lw {
+namespace {
+
+constexpr std::size_t kMaxMake = 32;
+constexpr std::size_t kMaxModel = 40;
+constexpr std::size_t kMaxDateTime = 20;
+constexpr std::size_t kMaxTagValue = 4096;
+
+void QuietLog(int, const char*) {}
+
+/// exiv2 reports oddities of damaged files on stderr by default; the program keeps quiet about
+/// them (a damaged file just gives empty values). Also prepares its XMP parser once, as exiv2
+/// asks before reading from several threads.
+void PrepareExiv2() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::LogMsg::setHandler(QuietLog);
+    Exiv2::XmpParser::initialize();
+  });
+}
+
+bool IsRegularFile(const std::string& fileName) {
+  struct stat st {};
+  return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+/// Names the tool reports for every file, whatever its contents.
+bool IsFileSystemTag(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "ExifToolVersion", "FileName", "Directory", "FileSize", "FileModifyDate",
+      "FileAccessDate", "FileInodeChangeDate", "FilePermissions", "FileType",
+      "FileTypeExtension", "MIMEType", "Error", "Warning"};
+  for (std::string_view n : kNames) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+bool IsTagName(std::string_view name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-' || c == ':';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+/// The flash fired: the tool's numeric value, or its text ("Fired", "On, Fired", "Auto,
+/// Fired, Red-eye reduction" against "Off, Did not fire", "No Flash").
+int FlashFromToolText(std::string_view text) {
+  std::int64_t number = 0;
+  if (ParseWholeInteger(text, number)) return static_cast<int>(number & 0x7FFFFFFF);
+  return text.find("Fired") != std::string_view::npos ? 1 : 0;
+}
+
+int ToolInt(const ExifTagMap& tags, std::string_view name) {
+  const auto it = tags.find(name);
+  std::int64_t value = 0;
+  if (it == tags.end() || !ParseWholeInteger(it->second, value)) return 0;
+  if (value < INT32_MIN || value > INT32_MAX) return 0;
+  return static_cast<int>(value);
+}
+
+bool IsFormattedTag(std::string_view name) {
+  return name == "ExposureTime" || name == "ShutterSpeedValue" || name == "FNumber" ||
+         name == "FocalLength" || name == "ISOSpeedRatings" || name == "LensID";
+}
+
+/// "137" or "(137)": a lens number without a name.
+bool IsBareNumber(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '(' && text.back() == ')') text = text.substr(1, text.size() - 2);
+  std::int64_t ignored = 0;
+  return ParseWholeInteger(text, ignored);
+}
+
+const Exiv2::Exifdatum* FindDatum(const Exiv2::ExifData& data, const char* key) {
+  const auto it = data.findKey(Exiv2::ExifKey(key));
+  if (it == data.end() || it->count() == 0) return nullptr;
+  return &*it;
+}
+
+std::string DatumText(const Exiv2::ExifData& data, const char* key) {
+  const Exiv2::Exifdatum* d = FindDatum(data, key);
+  return d == nullptr ? std::string() : TrimRight(SanitizeUtf8(d->toString()));
+}
+
+}  // namespace
+
+ExifToolSettings ExifToolSettings::FromPath() {
+  ExifToolSettings settings;
+  settings.Program = FindExecutable("exiftool");
+  return settings;
+}
+
+TLmExifReader::TLmExifReader(bool keepAllTags, ExifToolSettings tool, FormatSettings format)
+    : FKeepAllTags(keepAllTags), FTool(std::move(tool)), FFormat(std::move(format)) {}
+
+void TLmExifReader::Reset() {
+  FHasExif = false;
+  FMake.clear();
+  FModel.clear();
+  FDateTime.clear();
+  FWidth = FHeight = FFlash = 0;
+  FTags.clear();
+  FToolTags.clear();
+}
+
+const std::string& TLmExifReader::GetSupportedFileTypes() { return ExifFileTypes(); }
+
+std::string TLmExifReader::GetExifValue(std::string_view name) const {
+  if (const auto it = FToolTags.find(name); it != FToolTags.end()) return it->second;
+  if (const auto it = FTags.find(name); it != FTags.end()) return it->second;
+  return {};
+}
+
+void TLmExifReader::AddTag(const std::string& name, std::string value) {
+  if (value.size() > kMaxTagValue) value = SanitizeUtf8(value.substr(0, kMaxTagValue));
+  FTags.emplace(name, std::move(value));
+}
+
+bool TLmExifReader::ProcessFile(const std::string& fileName, std::string_view fileExt) {
+  Reset();
+  std::string ext(fileExt);
+  if (ext.empty()) {
+    const std::size_t slash = fileName.rfind('/');
+    const std::size_t dot = fileName.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = fileName.substr(dot);
+  }
+  if (!IsRegularFile(fileName)) return false;
+  try {
+    if (ExtensionInList(ext, ExifJpegFileTypes()) || ExtensionInList(ext, ExifTiffFileTypes())) {
+      return ReadDecoded(fileName);
+    }
+    if (ExtensionInList(ext, ExifFileTypes())) return ReadWithTool(fileName);
+  } catch (...) {
+    Reset();
+  }
+  return false;
+}
+
+bool TLmExifReader::ReadDecoded(const std::string& fileName) {
+  PrepareExiv2();
+  try {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(fileName);
+    if (image.get() == nullptr) return false;
+    image->readMetadata();
+    const Exiv2::ExifData& data = image->exifData();
+    if (data.empty()) return true;  // a readable picture without camera data
+    FHasExif = true;
+
+    FMake = TruncateCodePoints(DatumText(data, "Exif.Image.Make"), kMaxMake);
+    FModel = TruncateCodePoints(DatumText(data, "Exif.Image.Model"), kMaxModel);
+    // The main directory's DateTime is read first; the EXIF directory's DateTimeOriginal wins.
+    FDateTime = TruncateCodePoints(DatumText(data, "Exif.Image.DateTime"), kMaxDateTime);
+    if (std::string original = DatumText(data, "Exif.Photo.DateTimeOriginal"); !original.empty()) {
+      FDateTime = TruncateCodePoints(original, kMaxDateTime);
+    }
+    auto number = [&data](const char* key, int& target) {
+      if (const Exiv2::Exifdatum* d = FindDatum(data, key)) {
+        const long v = d->toLong(0);
+        if (d->value().ok() && v > 0 && v <= INT32_MAX) target = static_cast<int>(v);
+      }
+    };
+    number("Exif.Image.ImageWidth", FWidth);
+    number("Exif.Image.ImageLength", FHeight);
+    number("Exif.Photo.PixelXDimension", FWidth);
+    number("Exif.Photo.PixelYDimension", FHeight);
+    if (const Exiv2::Exifdatum* d = FindDatum(data, "Exif.Photo.Flash")) {
+      const long v = d->toLong(0);
+      if (d->value().ok() && v >= 0 && v <= 0xFFFF) FFlash = static_cast<int>(v);
+    }
+
+    const std::string& decimal = FFormat.DecimalSeparator;
+    if (const Exiv2::Exifdatum* d = FindDatum(data, "Exif.Photo.ExposureTime")) {
+      const Exiv2::Rational r = d->toRational(0);
+      if (std::string text = FormatExposureTime(r.first, r.second, decimal); !text.empty()) {
+        AddTag("ExposureTime", std::move(text));
+      }
+    }
+    if (const Exiv2::Exifdatum* d = FindDatum(data, "Exif.Photo.ShutterSpeedValue")) {
+      const Exiv2::Rational r = d->toRational(0);
+      if (r.second != 0) {
+        const double apex = static_cast<double>(r.first) / r.second;
+        if (std::string text = FormatShutterSpeedValue(apex, decimal); !text.empty()) {
+          AddTag("ShutterSpeedValue", std::move(text));
+        }
+      }
+    }
+    if (const Exiv2::Exifdatum* d = FindDatum(data, "Exif.Photo.FNumber")) {
+      const Exiv2::Rational r = d->toRational(0);
+      if (r.first > 0 && r.second > 0) AddTag("FNumber", FormatFNumber(static_cast<double>(r.first) / r.second, decimal));
+    }
+    if (const Exiv2::Exifdatum* d = FindDatum(data, "Exif.Photo.FocalLength")) {
+      const Exiv2::Rational r = d->toRational(0);
+      if (r.first > 0 && r.second > 0) {
+        AddTag("FocalLength", FormatFocalLength(static_cast<double>(r.first) / r.second, decimal));
+      }
+    }
+    if (const Exiv2::Exifdatum* d = FindDatum(data, "Exif.Photo.ISOSpeedRatings")) {
+      const long v = d->toLong(0);
+      if (d->value().ok() && v > 0) AddTag("ISOSpeedRatings", std::to_string(v));
+    }
+    // The lens as the maker note names it (Canon, Nikon, Sony, Pentax, Minolta ...) or, for
+    // newer cameras, the EXIF lens model.
+    // A lens number the library could not name is no lens name.
+    if (const auto lens = Exiv2::lensName(data); lens != data.end()) {
+      std::string text = TrimRight(SanitizeUtf8(lens->print(&data)));
+      if (!text.empty() && !IsBareNumber(text)) AddTag("LensID", std::move(text));
+    }
+    for (const Exiv2::Exifdatum& d : data) {
+      const std::string group = d.groupName();
+      if (group == "MakerNote" || d.key() == "Exif.Photo.MakerNote") continue;
+      const std::string name = d.tagName();
+      // The formatted tags above stand as formatted, or not at all when their value is
+      // unusable (an exposure time of 0/1024).
+      if (IsFormattedTag(name)) continue;
+      if (!FKeepAllTags && name != "Lens" && name != "LensModel") continue;
+      if (FTags.count(name) != 0) continue;
+      AddTag(name, TrimRight(SanitizeUtf8(d.print(&data))));
+    }
+    // Cameras that name the lens only as LensModel (EXIF 2.3, Canon's maker note).
+    if (FTags.count("Lens") == 0) {
+      if (const auto it = FTags.find("LensModel"); it != FTags.end() && !it->second.empty()) {
+        AddTag("Lens", it->second);
+      }
+    }
+    return true;
+  } catch (...) {
+    Reset();
+    return false;
+  }
+}
+
+bool TLmExifReader::ReadWithTool(const std::string& fileName) {
+  if (FTool.Program.empty()) return true;  // no tool: processed, nothing found
+  ProcessOptions options;
+  options.Timeout = FTool.Timeout;
+  options.MaxOutputBytes = FTool.MaxOutputBytes;
+  const ProcessResult run = RunProcess(FTool.Program, {"-tab", "-s", "--", fileName}, options);
+  if (run.Succeeded()) ApplyToolOutput(run.Output);
+  return true;
+}
+
+void TLmExifReader::ApplyToolOutput(std::string_view output) {
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string_view::npos) end = output.size();
+    std::string_view line = output.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const std::string_view name = line.substr(0, tab);
+    if (!IsTagName(name)) continue;
+    std::string_view value = line.substr(tab + 1);
+    if (value.size() > kMaxTagValue) value = value.substr(0, kMaxTagValue);
+    FToolTags.emplace(std::string(name), SanitizeUtf8(value));
+  }
+  FHasExif = false;
+  for (const auto& [name, value] : FToolTags) {
+    if (!IsFileSystemTag(name)) {
+      FHasExif = true;
+      break;
+    }
+  }
+  if (!FHasExif) {
+    FToolTags.clear();
+    return;
+  }
+  FWidth = ToolInt(FToolTags, "ImageWidth");
+  FHeight = ToolInt(FToolTags, "ImageHeight");
+  if (const auto it = FToolTags.find("Model"); it != FToolTags.end()) {
+    FModel = TruncateCodePoints(TrimRight(it->second), kMaxModel);
+  }
+  if (const auto it = FToolTags.find("DateTimeOriginal"); it != FToolTags.end()) {
+    FDateTime = TruncateCodePoints(it->second, kMaxDateTime);
+  }
+  if (const auto it = FToolTags.find("FlashActivity"); it != FToolTags.end()) {
+    FFlash = FlashFromToolText(it->second);
+  } else if (const auto flash = FToolTags.find("Flash"); flash != FToolTags.end()) {
+    FFlash = FlashFromToolText(flash->second);
+  }
+}
+
+std::string FormatExposureTime(std::int64_t numerator, std::int64_t denominator,
+                               std::string_view decimal) {
+  if (numerator <= 0 || denominator <= 0) return {};
+  const std::int64_t g = std::gcd(numerator, denominator);
+  numerator /= g;
+  denominator /= g;
+  if (denominator == 1) return std::to_string(numerator) + " sec";
+  if (numerator == 1) return "1/" + std::to_string(denominator) + " sec";
+  const double seconds = static_cast<double>(numerator) / static_cast<double>(denominator);
+  if (seconds >= 1.0) return FormatFixed(seconds, 1, decimal, true) + " sec";
+  // An odd fraction below one second, as cameras write 10/2500: shown as 1/N.
+  return "1/" + FormatFixed(1.0 / seconds, 0, decimal) + " sec";
+}
+
+std::string FormatShutterSpeedValue(double apex, std::string_view decimal) {
+  if (!std::isfinite(apex) || apex < -20 || apex > 40) return {};
+  const double seconds = std::pow(2.0, -apex);
+  if (seconds >= 1.0) return FormatFixed(seconds, 1, decimal, true) + " sec";
+  return "1/" + FormatFixed(1.0 / seconds, 0, decimal) + " sec";
+}
+
+std::string FormatFNumber(double fNumber, std::string_view decimal) {
+  return "F" + FormatFixed(fNumber, 1, decimal);
+}
+
+std::string FormatFocalLength(double millimetres, std::string_view decimal) {
+  std::string number = FormatFixed(millimetres, 2, decimal);
+  if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
+  return number + " mm";
+}
+
+}  // namespace lw

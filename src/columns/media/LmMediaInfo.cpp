@@ -1,0 +1,215 @@
+#include "columns/media/LmMediaInfo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <MediaInfo/MediaInfo.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "columns/media/MediaTypes.h"
+
+namespace lw {
+namespace {
+
+constexpr double kMsPerDay = 86400000.0;
+
+std::string WideToUtf8(const MediaInfoLib::String& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t wc : text) {
+    auto cp = static_cast<std::uint32_t>(wc);
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+MediaInfoLib::String AsciiToWide(std::string_view text) {
+  return MediaInfoLib::String(text.begin(), text.end());
+}
+
+/// The text as a plain decimal number: optional sign, digits, optional "." and digits.
+bool ParseDecimal(std::string_view text, double& value) {
+  if (text.empty()) return false;
+  std::size_t i = 0;
+  if (text[0] == '-' || text[0] == '+') ++i;
+  bool digits = false, dot = false;
+  for (std::size_t j = i; j < text.size(); ++j) {
+    const char c = text[j];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  std::string plain(text[0] == '+' ? text.substr(1) : text);
+  const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  return ec == std::errc() && end == plain.data() + plain.size() && std::isfinite(value);
+}
+
+std::int32_t RoundToInt32(double value) {
+  const double r = std::round(value);  // halves away from zero
+  if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max())) {
+    return 0;
+  }
+  return static_cast<std::int32_t>(r);
+}
+
+/// The reading loop of the library's buffer interface: the file is opened here (byte names
+/// stay byte names, nothing but this file is touched) and fed in blocks until the library has
+/// what it needs, following its requests to jump.
+bool ParseFile(MediaInfoLib::MediaInfo& info, const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const auto fileSize = static_cast<ZenLib::int64u>(st.st_size);
+
+  constexpr std::size_t kBlock = 64 * 1024;
+  constexpr int kMaxJumps = 100000;
+  std::vector<ZenLib::int8u> buffer(kBlock);
+  info.Open_Buffer_Init(fileSize, 0);
+  ZenLib::int64u position = 0;
+  std::size_t status = 0;
+  int jumps = 0;
+  for (;;) {
+    ssize_t n;
+    do {
+      n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(position));
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) break;
+    position += static_cast<ZenLib::int64u>(n);
+    status = info.Open_Buffer_Continue(buffer.data(), static_cast<std::size_t>(n));
+    if (status & 0x08) break;  // finished
+    const ZenLib::int64u jump = info.Open_Buffer_Continue_GoTo_Get();
+    if (jump != static_cast<ZenLib::int64u>(-1)) {
+      if (++jumps > kMaxJumps || jump > fileSize) break;
+      position = jump;
+      info.Open_Buffer_Init(fileSize, position);
+    }
+  }
+  status = info.Open_Buffer_Finalize();
+  return (status & 0x01) != 0;  // a format was recognised
+}
+
+}  // namespace
+
+void TLmMediaInfo::Clear() { *this = TLmMediaInfo(); }
+
+std::int64_t MediaTextToInt64(std::string_view text) {
+  std::int64_t value = 0;
+  if (text.empty()) return 0;
+  const char* first = text.data();
+  if (*first == '+') ++first;
+  const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return 0;
+  return value;
+}
+
+std::int32_t MediaTextToInt(std::string_view text) {
+  const std::int64_t v = MediaTextToInt64(text);
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return 0;
+  return static_cast<std::int32_t>(v);
+}
+
+std::int32_t MediaTextFirstNumber(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && !(text[start] >= '0' && text[start] <= '9')) ++start;
+  std::size_t end = start;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return MediaTextToInt(text.substr(start, end - start));
+}
+
+double MediaTextToDouble(std::string_view text) {
+  double value = 0;
+  return ParseDecimal(text, value) ? value : 0.0;
+}
+
+std::int32_t MediaTextToRoundedInt(std::string_view text) {
+  double value = 0;
+  return ParseDecimal(text, value) ? RoundToInt32(value) : 0;
+}
+
+TDateTime MediaTextMillisecondsToTime(std::string_view text) {
+  double ms = 0;
+  if (!ParseDecimal(text, ms) || ms < 0) return 0;
+  return std::round(ms) / kMsPerDay;
+}
+
+void TLmMediaInfo::Fill(const std::function<std::string(MediaStream, std::string_view)>& query) {
+  Clear();
+  using S = MediaStream;
+  FArtist = query(S::General, "Performer");
+  FTitle = query(S::General, "Title");
+  FAlbum = query(S::General, "Album");
+  FComment = query(S::General, "Comment");
+  FYear = MediaTextToInt(query(S::General, "Recorded_Date"));
+  FGenre = query(S::General, "Genre");
+  FTrackNo = MediaTextFirstNumber(query(S::General, "Track/Position"));
+  FAudioBitRate = MediaTextToRoundedInt(query(S::Audio, "BitRate"));
+  FAudioSampleRate = MediaTextToInt(query(S::Audio, "SamplingRate"));
+  FAudioChannels = query(S::Audio, "Channel(s)");
+  FAudioDuration = MediaTextMillisecondsToTime(query(S::Audio, "Duration"));
+  FAudioCodecs = query(S::General, "Audio_Format_WithHint_List");
+  FDuration = MediaTextMillisecondsToTime(query(S::General, "Duration"));
+  FHeight = MediaTextToInt(query(S::Video, "Height"));
+  FWidth = MediaTextToInt(query(S::Video, "Width"));
+  FFPS = MediaTextToDouble(query(S::Video, "FrameRate"));
+  FFrames = MediaTextToInt64(query(S::Video, "FrameCount"));
+  FBytesPerSek = MediaTextToRoundedInt(query(S::Video, "BitRate"));
+  FAspectRatioNice = query(S::Video, "DisplayAspectRatio/String");
+  FAspectRatio = MediaTextToDouble(query(S::Video, "DisplayAspectRatio"));
+  FVideoCodecs = query(S::General, "Video_Format_WithHint_List");
+}
+
+bool TLmMediaInfo::LoadFromFile(const std::string& fileName) {
+  Clear();
+  try {
+    auto info = std::make_unique<MediaInfoLib::MediaInfo>();
+    if (!ParseFile(*info, fileName)) return false;
+    Fill([&info](MediaStream stream, std::string_view parameter) {
+      const MediaInfoLib::stream_t kind = stream == MediaStream::General ? MediaInfoLib::Stream_General
+                                          : stream == MediaStream::Video ? MediaInfoLib::Stream_Video
+                                                                         : MediaInfoLib::Stream_Audio;
+      return WideToUtf8(info->Get(kind, 0, AsciiToWide(parameter), MediaInfoLib::Info_Text,
+                                  MediaInfoLib::Info_Name));
+    });
+    return true;
+  } catch (...) {
+    Clear();
+    return false;
+  }
+}
+
+const std::string& TLmMediaInfo::GetSupportedFileTypes() { return MediaFileTypes(); }
+const std::string& TLmMediaInfo::GetSupportedFileTypesAudio() { return MediaFileTypesAudio(); }
+const std::string& TLmMediaInfo::GetSupportedFileTypesVideo() { return MediaFileTypesVideo(); }
+
+}  // namespace lw
