@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/Base64.h"
+#include "foundation/NaturalCompare.h"
 #include "foundation/TextEncoding.h"
 
 namespace lw {
@@ -200,7 +201,7 @@ bool TCustomIniFile::SectionExists(std::string_view section) {
 
 bool TCustomIniFile::ValueExists(std::string_view section, std::string_view key) {
   for (const auto& name : ReadSection(section))
-    if (SameTextIgnoringCase(name, key)) return true;
+    if (SameText(name, key)) return true;
   return false;
 }
 

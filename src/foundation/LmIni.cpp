@@ -10,6 +10,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/LmMemIniFile.h"
 #include "foundation/SettingsPaths.h"
+#include "foundation/NaturalCompare.h"
 #include "foundation/TextEncoding.h"
 
 namespace lw {
@@ -221,7 +222,7 @@ class TLmXmlIniFile : public TCustomIniFile {
           path.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start);
       pugi::xml_node found;
       for (pugi::xml_node n = current.first_child(); n; n = n.next_sibling())
-        if (IsSection(n) && SameTextIgnoringCase(n.attribute("name").value(), part)) {
+        if (IsSection(n) && SameText(n.attribute("name").value(), part)) {
           found = n;
           break;
         }
@@ -241,7 +242,7 @@ class TLmXmlIniFile : public TCustomIniFile {
     const std::string element = KeyElementName(key);
     for (pugi::xml_node n = section.first_child(); n; n = n.next_sibling())
       if (n.type() == pugi::node_element && !IsSection(n) &&
-          SameTextIgnoringCase(n.name(), element))
+          SameText(n.name(), element))
         return n;
     return {};
   }

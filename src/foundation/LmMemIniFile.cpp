@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "foundation/NaturalCompare.h"
+
 namespace lw {
 namespace {
 

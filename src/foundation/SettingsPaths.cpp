@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "foundation/NaturalCompare.h"
 #include "foundation/TextEncoding.h"
 
 namespace lw {

@@ -141,23 +141,6 @@ std::string Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
-// Simple one-to-one case folding of the common European alphabets.
-char32_t FoldCodePoint(char32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-  if (c >= 0x100 && c <= 0x17F) {
-    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
-    const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (oddPairs) return (c % 2 == 1) ? c + 1 : c;
-    if (c == 0x178) return 0xFF;
-    return (c % 2 == 0) ? c + 1 : c;
-  }
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
-  if (c >= 0x410 && c <= 0x42F) return c + 32;
-  if (c >= 0x400 && c <= 0x40F) return c + 80;
-  return c;
-}
-
 }  // namespace
 
 std::string_view ByteOrderMark(TextEncoding encoding) {
@@ -256,44 +239,6 @@ std::string SanitizeUtf8(std::string_view text) {
     AppendUtf8(out, cp < 0 ? kReplacement : static_cast<char32_t>(cp));
   }
   return out;
-}
-
-std::string FoldCase(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out += static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    const long cp = NextUtf8(utf8, i);
-    if (cp < 0)
-      out += utf8[start];
-    else
-      AppendUtf8(out, FoldCodePoint(static_cast<char32_t>(cp)));
-  }
-  return out;
-}
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() == b.size()) {
-    bool ascii = true;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-      const auto x = static_cast<unsigned char>(a[k]);
-      const auto y = static_cast<unsigned char>(b[k]);
-      if (x >= 0x80 || y >= 0x80) {
-        ascii = false;
-        break;
-      }
-      if (FoldCodePoint(x) != FoldCodePoint(y)) return false;
-    }
-    if (ascii) return true;
-  }
-  return FoldCase(a) == FoldCase(b);
 }
 
 }  // namespace lw

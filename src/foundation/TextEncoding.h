@@ -55,10 +55,4 @@ bool IsValidUtf8(std::string_view text);
 /// Replaces every invalid UTF-8 sequence by U+FFFD (for display).
 std::string SanitizeUtf8(std::string_view text);
 
-/// Letter case folded for comparisons that ignore it (ASCII, Latin-1, Latin Extended-A,
-/// Greek and Cyrillic letters); other bytes are kept. Equal folds mean "same name".
-std::string FoldCase(std::string_view utf8);
-/// Compares two texts with letter case ignored (FoldCase equality).
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace lw

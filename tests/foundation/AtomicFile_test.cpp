@@ -1,0 +1,145 @@
+#include "foundation/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+
+#include "support/TestDir.h"
+
+namespace lw {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(AtomicFile, ReplacesOnlyOnCommit) {
+  test::TestDir dir;
+  const std::string path = dir.WriteFile("out.txt", "old");
+  {
+    AtomicFile file(path);
+    ASSERT_TRUE(file.Open());
+    file.Write("new ");
+    file.Put('!');
+    EXPECT_EQ(dir.ReadFile("out.txt"), "old");  // nothing visible before Commit
+    EXPECT_EQ(Names(dir.Path()).size(), 2u);    // the temporary file lives next to it
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(dir.ReadFile("out.txt"), "new !");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(AtomicFile, UncommittedWriterLeavesTheOldFile) {
+  test::TestDir dir;
+  const std::string path = dir.WriteFile("out.txt", "old");
+  {
+    AtomicFile file(path);
+    ASSERT_TRUE(file.Open());
+    file.Write(std::string(1'000'000, 'x'));  // partly on disk already
+  }
+  EXPECT_EQ(dir.ReadFile("out.txt"), "old");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(AtomicFile, LargeStreamedOutputArrivesComplete) {
+  test::TestDir dir;
+  AtomicFile file(dir / "big.csv");
+  ASSERT_TRUE(file.Open());
+  std::string expected;
+  for (int i = 0; i < 200'000; ++i) {
+    const std::string line = std::to_string(i) + ";Zeile\r\n";
+    file.Write(line);
+    expected += line;
+  }
+  file.Write(std::string(600'000, 'y'));  // a block larger than the buffer
+  expected += std::string(600'000, 'y');
+  EXPECT_EQ(file.BytesWritten(), expected.size());
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(dir.ReadFile("big.csv"), expected);
+}
+
+TEST(AtomicFile, ErrorsComeBackAsResults) {
+  test::TestDir dir;
+  const FileResult missing = AtomicFile::WriteWholeFile(dir / "gone/out.txt", "x");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.Errno, ENOENT);
+  EXPECT_NE(missing.Message.find("gone/out.txt"), std::string::npos);
+
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFile(dir / "nothing", bytes).Errno, ENOENT);
+  EXPECT_EQ(ReadWholeFile(dir.Path(), bytes).Errno, EISDIR);
+
+  AtomicFile notOpened(dir / "x");
+  EXPECT_FALSE(notOpened.Write("a"));
+  EXPECT_FALSE(notOpened.Commit());
+  EXPECT_FALSE(fs::exists(dir / "x"));
+
+  if (geteuid() != 0) {
+    dir.MakeDir("ro");
+    chmod((dir / "ro").c_str(), 0500);
+    const FileResult denied = AtomicFile::WriteWholeFile(dir / "ro/out.txt", "x");
+    EXPECT_EQ(denied.Errno, EACCES);
+  }
+}
+
+TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
+  // A file size limit makes write() fail as a full disk would.
+  test::TestDir dir;
+  const std::string path = dir.WriteFile("keep.txt", "good");
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const FileResult r = AtomicFile::WriteWholeFile(path, std::string(1'000'000, 'z'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.Errno, EFBIG);
+  EXPECT_EQ(dir.ReadFile("keep.txt"), "good");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"keep.txt"});
+
+  AtomicFile discarded(path);
+  ASSERT_TRUE(discarded.Open());
+  discarded.Write("partial");
+  discarded.Discard();
+  EXPECT_FALSE(discarded.Commit());  // never reported as written
+  EXPECT_EQ(dir.ReadFile("keep.txt"), "good");
+}
+
+TEST(AtomicFile, PermissionsAndLinks) {
+  test::TestDir dir;
+  const std::string path = dir.WriteFile("private.ini", "a");
+  chmod(path.c_str(), 0600);
+  ASSERT_TRUE(AtomicFile::WriteWholeFile(path, "b"));
+  struct stat st {};
+  stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // a replaced file keeps its permissions
+
+  const mode_t old = umask(022);
+  ASSERT_TRUE(AtomicFile::WriteWholeFile(dir / "fresh.txt", "c"));
+  umask(old);
+  stat((dir / "fresh.txt").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);  // not the 0600 of a temporary file
+
+  dir.MakeDir("real");
+  dir.WriteFile("real/target.ini", "old");
+  symlink("real/target.ini", (dir / "link.ini").c_str());
+  ASSERT_TRUE(AtomicFile::WriteWholeFile(dir / "link.ini", "new"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
+  EXPECT_EQ(dir.ReadFile("real/target.ini"), "new");
+}
+
+}  // namespace
+}  // namespace lw
