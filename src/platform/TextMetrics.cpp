@@ -1,0 +1,197 @@
+#include "platform/TextMetrics.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QString>
+#include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace lw {
+
+int FontPixelSize(double sizePt) {
+  if (!std::isfinite(sizePt) || sizePt <= 0) return 1;
+  const double px = std::round(sizePt * 96.0 / 72.0);
+  return static_cast<int>(std::clamp(px, 1.0, 4096.0));
+}
+
+namespace {
+
+/// Splits text into its lines at CR LF, LF or a lone CR.
+template <typename Fn>
+void ForEachLine(std::string_view text, Fn&& fn) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      fn(text.substr(start, i - start));
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  fn(text.substr(start));
+}
+
+std::string FontKey(const FontSpec& font) {
+  std::string key = font.Name;
+  key += '\x1f';
+  key += std::to_string(FontPixelSize(font.SizePt));
+  key += font.Bold ? 'b' : '-';
+  key += font.Italic ? 'i' : '-';
+  key += font.Underline ? 'u' : '-';
+  key += font.StrikeOut ? 's' : '-';
+  return key;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class ApproximateTextMetrics final : public TextMetrics {
+ public:
+  int MaxDigitWidth(const FontSpec& font) override { return DigitWidth(font); }
+  int LineHeight(const FontSpec& font) override {
+    return std::max(1, static_cast<int>(std::lround(FontPixelSize(font.SizePt) * 1.15)));
+  }
+  int TextWidth(const FontSpec& font, std::string_view utf8) override {
+    return DigitWidth(font) * static_cast<int>(CodePoints(utf8));
+  }
+  int WrappedTextHeight(const FontSpec& font, std::string_view utf8, int widthPx) override {
+    const std::size_t perLine =
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::max(widthPx, 1) / DigitWidth(font)));
+    std::size_t lines = 0;
+    ForEachLine(utf8, [&](std::string_view line) {
+      const std::size_t n = CodePoints(line);
+      lines += n == 0 ? 1 : (n + perLine - 1) / perLine;
+    });
+    return static_cast<int>(lines) * LineHeight(font);
+  }
+
+ private:
+  static int DigitWidth(const FontSpec& font) {
+    return std::max(1, static_cast<int>(std::lround(FontPixelSize(font.SizePt) * 0.55)));
+  }
+  static std::size_t CodePoints(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+/// Makes sure a GUI application object exists, which font loading needs. Returns false when
+/// the process runs a non-GUI application object, under which fonts cannot be used.
+bool EnsureGuiApplication() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    return qobject_cast<QGuiApplication*>(app) != nullptr;
+  // Created only for measuring, so it never needs a display. It stays for the life of the
+  // process: Qt allows one application object, and tearing it down at exit would race Qt's
+  // own shutdown. The arguments must outlive it, hence static.
+  static int argc = 3;
+  static char arg0[] = "listwright";
+  static char arg1[] = "-platform";
+  static char arg2[] = "offscreen";
+  static char* argv[] = {arg0, arg1, arg2, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  return app != nullptr;
+}
+
+/// The metric-compatible free font to fall back to for common office fonts.
+QString MetricCompatibleFamily(const std::string& name) {
+  const QString n = QString::fromStdString(name).trimmed().toLower();
+  if (n == "arial" || n == "helvetica") return QStringLiteral("Liberation Sans");
+  if (n == "arial narrow") return QStringLiteral("Liberation Sans Narrow");
+  if (n == "times new roman" || n == "times") return QStringLiteral("Liberation Serif");
+  if (n == "courier new" || n == "courier") return QStringLiteral("Liberation Mono");
+  return {};
+}
+
+class QtTextMetrics final : public TextMetrics {
+ public:
+  int MaxDigitWidth(const FontSpec& font) override {
+    Entry& e = Lookup(font);
+    if (e.DigitWidth < 0) {
+      int widest = 1;
+      for (char d = '0'; d <= '9'; ++d)
+        widest = std::max(widest, e.Metrics.horizontalAdvance(QString(QLatin1Char(d))));
+      e.DigitWidth = widest;
+    }
+    return e.DigitWidth;
+  }
+
+  int LineHeight(const FontSpec& font) override { return std::max(1, Lookup(font).Metrics.height()); }
+
+  int TextWidth(const FontSpec& font, std::string_view utf8) override {
+    return Lookup(font).Metrics.horizontalAdvance(
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  }
+
+  int WrappedTextHeight(const FontSpec& font, std::string_view utf8, int widthPx) override {
+    Entry& e = Lookup(font);
+    const qreal width = std::max(widthPx, 1);
+    int lines = 0;
+    ForEachLine(utf8, [&](std::string_view line) {
+      if (line.empty()) {
+        ++lines;
+        return;
+      }
+      QTextLayout layout(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())), e.Font);
+      QTextOption option;
+      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      int count = 0;
+      for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(width);
+        ++count;
+      }
+      layout.endLayout();
+      lines += std::max(count, 1);
+    });
+    return lines * LineHeight(font);
+  }
+
+ private:
+  struct Entry {
+    explicit Entry(const QFont& font) : Font(font), Metrics(font) {}
+    QFont Font;
+    QFontMetrics Metrics;
+    int DigitWidth = -1;
+  };
+
+  Entry& Lookup(const FontSpec& spec) {
+    const std::string key = FontKey(spec);
+    auto it = FCache.find(key);
+    if (it == FCache.end()) {
+      QFont font;
+      QStringList families{QString::fromStdString(spec.Name)};
+      if (const QString alias = MetricCompatibleFamily(spec.Name); !alias.isEmpty()) families << alias;
+      font.setFamilies(families);
+      font.setPixelSize(FontPixelSize(spec.SizePt));
+      font.setBold(spec.Bold);
+      font.setItalic(spec.Italic);
+      font.setUnderline(spec.Underline);
+      font.setStrikeOut(spec.StrikeOut);
+      it = FCache.emplace(key, std::make_unique<Entry>(font)).first;
+    }
+    return *it->second;
+  }
+
+  std::unordered_map<std::string, std::unique_ptr<Entry>> FCache;
+};
+
+}  // namespace
+
+std::unique_ptr<TextMetrics> CreateScreenTextMetrics() {
+  if (!EnsureGuiApplication()) return CreateApproximateTextMetrics();
+  return std::make_unique<QtTextMetrics>();
+}
+
+std::unique_ptr<TextMetrics> CreateApproximateTextMetrics() {
+  return std::make_unique<ApproximateTextMetrics>();
+}
+
+}  // namespace lw

@@ -1,0 +1,62 @@
+#pragma once
+// Text measurement for writers that size rows and columns the way a screen would show them:
+// widths and heights in whole pixels at a fixed 96 pixels per inch, for a font given by name,
+// size in points and style. The workbook writer uses it for column widths and row heights.
+//
+// CreateScreenTextMetrics() measures with the desktop's font machinery. It needs no display:
+// when the process has no application object yet, one is created on first use on the
+// "offscreen" platform and kept for the rest of the process (an interactive program creates
+// its own application object first, so this only happens in batch runs and tests).
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace lw {
+
+/// A font as a writer describes it.
+struct FontSpec {
+  std::string Name = "Arial";
+  double SizePt = 10.0;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+
+  bool operator==(const FontSpec&) const = default;
+};
+
+/// Pixel metrics of text at 96 pixels per inch. Implementations cache per font, so callers
+/// may ask for every cell without keeping their own caches.
+class TextMetrics {
+ public:
+  virtual ~TextMetrics() = default;
+
+  /// The widest of the ten digits "0" to "9" in pixels (at least 1).
+  virtual int MaxDigitWidth(const FontSpec& font) = 0;
+  /// The height of one line of text (ascent plus descent) in pixels (at least 1).
+  virtual int LineHeight(const FontSpec& font) = 0;
+  /// The advance width of one line of text in pixels.
+  virtual int TextWidth(const FontSpec& font, std::string_view utf8) = 0;
+  /// The height in pixels the text needs when it is word-wrapped into a box widthPx wide,
+  /// the way a multi-line edit field wraps: lines break at blanks, a word wider than the box
+  /// is broken inside, and every line end (CR LF, LF or CR) starts a new line. An empty
+  /// text is one line high.
+  virtual int WrappedTextHeight(const FontSpec& font, std::string_view utf8, int widthPx) = 0;
+};
+
+/// Metrics from the installed fonts through Qt (no display needed, see above). Arial,
+/// Helvetica, Times New Roman and Courier New fall back to the metric-compatible Liberation
+/// fonts when they are not installed. When the process already runs a non-GUI application
+/// object, fonts cannot be loaded and the estimate of ApproximateTextMetrics is returned.
+std::unique_ptr<TextMetrics> CreateScreenTextMetrics();
+
+/// Metrics estimated from the font size alone (digit 0.55 em, line 1.15 em, every character
+/// as wide as a digit). Deterministic; used where no font machinery is available.
+std::unique_ptr<TextMetrics> CreateApproximateTextMetrics();
+
+/// The pixel size of a font of sizePt points at 96 pixels per inch, rounded half away from
+/// zero and at least 1.
+int FontPixelSize(double sizePt);
+
+}  // namespace lw
