@@ -530,13 +530,16 @@ std::string XlsxPackageWriter::StylesPart() const {
   for (int i = 0; i < n; ++i) {
     const TLmExcelStyle& s = styles[i];
     const int numFmtId = s.NumFmt == nfUser ? s.NumFmtUserId() : ExcelNumFmtToID(s.NumFmt);
-    w.Open("<xf fontId=\"", i, "\" fillId=\"", i + 2, "\" borderId=\"", i + 2, "\" numFmtId=\"", numFmtId, "\">");
+    // Whether the alignment applies is a property of the format record; the alignment
+    // element itself carries only the alignment.
+    const bool aligned = s.HAlignmentUse || s.VAlignmentUse || s.WordWrap;
+    w.Open("<xf fontId=\"", i, "\" fillId=\"", i + 2, "\" borderId=\"", i + 2, "\" numFmtId=\"", numFmtId,
+           aligned ? "\" applyAlignment=\"1\">" : "\">");
     std::string attrs;
-    if (s.HAlignmentUse) attrs += "horizontal=\"" + std::string(HAlignWord(s.HAlignment)) + "\" ";
-    if (s.VAlignmentUse) attrs += "vertical=\"" + std::string(VAlignWord(s.VAlignment)) + "\" ";
-    attrs += (s.HAlignmentUse || s.VAlignmentUse) ? "applyAlignment=\"1\"" : "applyAlignment=\"0\"";
+    if (s.HAlignmentUse) attrs += " horizontal=\"" + std::string(HAlignWord(s.HAlignment)) + "\"";
+    if (s.VAlignmentUse) attrs += " vertical=\"" + std::string(VAlignWord(s.VAlignment)) + "\"";
     if (s.WordWrap) attrs += " wrapText=\"1\"";
-    w.Line("<alignment ", attrs, " />");
+    w.Line("<alignment", attrs, " />");
     w.Close("</xf>");
   }
   w.Close("</cellXfs>");

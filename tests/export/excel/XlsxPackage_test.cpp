@@ -173,11 +173,11 @@ TEST_F(XlsxPackageTest, StylesPart) {
   Append(lines, {"\t</borders>", "\t<cellStyleXfs count=\"1\">",
                  "\t\t<xf borderId=\"0\" fillId=\"0\" fontId=\"0\" numFmtId=\"0\" />", "\t</cellStyleXfs>",
                  "\t<cellXfs count=\"3\">", "\t\t<xf fontId=\"0\" fillId=\"2\" borderId=\"2\" numFmtId=\"0\">",
-                 "\t\t\t<alignment applyAlignment=\"0\" />", "\t\t</xf>",
-                 "\t\t<xf fontId=\"1\" fillId=\"3\" borderId=\"3\" numFmtId=\"1000\">",
-                 "\t\t\t<alignment horizontal=\"center\" vertical=\"top\" applyAlignment=\"1\" wrapText=\"1\" />",
+                 "\t\t\t<alignment />", "\t\t</xf>",
+                 "\t\t<xf fontId=\"1\" fillId=\"3\" borderId=\"3\" numFmtId=\"1000\" applyAlignment=\"1\">",
+                 "\t\t\t<alignment horizontal=\"center\" vertical=\"top\" wrapText=\"1\" />",
                  "\t\t</xf>", "\t\t<xf fontId=\"2\" fillId=\"4\" borderId=\"4\" numFmtId=\"1000\">",
-                 "\t\t\t<alignment applyAlignment=\"0\" />", "\t\t</xf>", "\t</cellXfs>", "</styleSheet>"});
+                 "\t\t\t<alignment />", "\t\t</xf>", "\t</cellXfs>", "</styleSheet>"});
   EXPECT_EQ(Parts["xl/styles.xml"], CrLfLines(lines));
 }
 
