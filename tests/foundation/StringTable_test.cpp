@@ -1,0 +1,242 @@
+#include "foundation/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "foundation/LmMemIniFile.h"
+
+namespace lw {
+namespace {
+
+std::vector<std::string> Column(const TStringTable& t, int col) {
+  std::vector<std::string> out;
+  for (std::int64_t r = 0; r < t.RowCount(); ++r) out.emplace_back(t.GetCell(col, r, "<none>"));
+  return out;
+}
+
+TEST(StringTableTest, CellsGrowRowsAndReadDefaults) {
+  TStringTable t;
+  t.SetCell(2, 3, "x");
+  EXPECT_EQ(t.RowCount(), 4);
+  EXPECT_EQ(t.ColCount(), 3);
+  EXPECT_EQ(t.GetCell(2, 3), "x");
+  EXPECT_FALSE(t.GetLine(0));  // rows before it are absent
+  EXPECT_EQ(t.GetCell(0, 0, "def"), "def");
+  EXPECT_EQ(t.GetCell(1, 3, "def"), "def");   // absent cell before the set one
+  EXPECT_EQ(t.GetCell(5, 3, "def"), "def");   // beyond the row's length
+  EXPECT_EQ(t.GetCell(-1, 3, "def"), "def");  // negative column
+  EXPECT_EQ(t.GetCell(0, -1, "def"), "def");  // negative row
+  EXPECT_EQ(t.GetCell(0, 99, "def"), "def");  // beyond the table
+  t.SetCell(1, 3, "");
+  EXPECT_EQ(t.GetCell(1, 3, "def"), "");  // present and empty is not absent
+  t.SetCell(2, 3, "longer value");
+  t.SetCell(0, 3, "first");
+  EXPECT_EQ(t.GetLine(3).Cell(2), "longer value");
+  EXPECT_EQ(t.GetCell(0, 3), "first");
+  t.SetCell(-1, 0, "ignored");
+  t.SetCell(0, -1, "ignored");
+  EXPECT_EQ(t.RowCount(), 4);
+  t.Clear();
+  EXPECT_EQ(t.RowCount(), 0);
+  EXPECT_EQ(t.ColCount(), 0);
+}
+
+TEST(StringTableTest, SharedRepeatsAndLongValuesStayCorrect) {
+  TStringTable t;
+  const std::string folder = "/home/user/Dokumente/Projekte/2024";
+  const std::string huge(70000, 'h');
+  for (int r = 0; r < 5; ++r) {
+    t.SetCell(0, r, folder);
+    t.SetCell(1, r, "Datei" + std::to_string(r));
+  }
+  t.SetCell(2, 1, huge);
+  t.SetCell(3, 1, "after the long one");
+  t.SetCell(0, 2, "/other");  // overwriting a shared cell affects only that cell
+  EXPECT_EQ(Column(t, 0), (std::vector<std::string>{folder, folder, "/other", folder, folder}));
+  EXPECT_EQ(t.GetCell(2, 1), huge);
+  EXPECT_EQ(t.GetCell(3, 1), "after the long one");
+  // A cell set from a view of the same row.
+  t.SetCell(4, 3, t.GetCell(1, 3));
+  t.SetCell(1, 3, t.GetCell(0, 3));
+  EXPECT_EQ(t.GetCell(4, 3), "Datei3");
+  EXPECT_EQ(t.GetCell(1, 3), folder);
+
+  TStringTable copy;
+  copy.Assign(t);
+  t.Clear();
+  EXPECT_EQ(copy.GetCell(2, 1), huge);
+  EXPECT_EQ(copy.GetCell(0, 4), folder);
+  EXPECT_EQ(copy.ColCount(), 5);
+}
+
+TEST(StringTableTest, AddDeleteColAndSearch) {
+  TStringTable t;
+  EXPECT_EQ(t.Add({"a", "Bericht.PDF", "x"}), 0);
+  EXPECT_EQ(t.Add({"b"}), 1);
+  EXPECT_EQ(t.Add({"c", "bericht.pdf", "y", "z"}), 2);
+  EXPECT_EQ(t.Add(std::vector<std::string>{}), 3);
+  EXPECT_TRUE(t.GetLine(3));  // an empty row is present
+  bool end = false;
+  EXPECT_EQ(t.IndexOf("BERICHT.pdf", 1, end), 0);
+  EXPECT_FALSE(end);
+  EXPECT_EQ(t.IndexOf("BERICHT.pdf", 1, end, 1), 2);
+  EXPECT_FALSE(end);
+  EXPECT_EQ(t.IndexOf("nothing", 1, end), -1);
+  EXPECT_TRUE(end);
+  EXPECT_EQ(t.IndexOfPart("RICHT", 1, end, 1), 2);
+  EXPECT_EQ(t.IndexOf("", 5, end), 0);  // absent cells read as empty
+
+  t.DeleteCol(1);
+  t.DeleteCol(-1);
+  t.DeleteCol(10);
+  EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"a", "b", "c", "<none>"}));
+  EXPECT_EQ(Column(t, 1), (std::vector<std::string>{"x", "<none>", "y", "<none>"}));
+  EXPECT_EQ(Column(t, 2), (std::vector<std::string>{"<none>", "<none>", "z", "<none>"}));
+  EXPECT_EQ(t.ColCount(), 4);  // not reduced
+}
+
+TEST(StringTableTest, CsvLines) {
+  TStringTable t;
+  t.Add({"plain", "semi;colon", "quote\"d", "", "line\r\nbreak"});
+  t.Add({"only"});
+  EXPECT_EQ(t.LineToCSV(0), "plain;\"semi;colon\";\"quote\"\"d\";;\"line\r\nbreak\"");
+  EXPECT_EQ(t.LineToCSV(1), "only;;;;");  // every column up to ColCount
+  EXPECT_EQ(t.LineToCSV(7), ";;;;");
+  EXPECT_EQ(t.LineToCSV(0, ',', true), "plain,semi;colon,\"quote\"\"d\",,line\\nbreak");
+  TStringTable back;
+  back.LineFromCSV(t.LineToCSV(0));
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(back.GetCell(c, 0), t.GetCell(c, 0)) << c;
+
+  struct Case {
+    const char* text;
+    std::vector<std::string> cells;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a;", {"a", ""}},
+      {";", {"", ""}},
+      {"\"a;b\";c", {"a;b", "c"}},
+      {"\"\"\"\"", {"\""}},
+      {"\"abc", {"abc"}},           // unterminated quote takes the rest
+      {"\"ab\"cd;e", {"abcd", "e"}},  // text after the closing quote is kept
+      {"a\"b;c", {"a\"b", "c"}},    // a quote inside an unquoted field is literal
+  };
+  for (const auto& c : cases) {
+    TStringTable p;
+    p.LineFromCSV(c.text);
+    ASSERT_EQ(p.RowCount(), 1) << c.text;
+    EXPECT_EQ(p.GetLine(0).CellCount(), static_cast<int>(c.cells.size())) << c.text;
+    for (std::size_t i = 0; i < c.cells.size(); ++i)
+      EXPECT_EQ(p.GetCell(static_cast<int>(i), 0), c.cells[i]) << c.text;
+  }
+}
+
+TEST(StringTableTest, WholeTableCsvText) {
+  TStringTable t;
+  t.Add({"a#b", "c|d"});
+  t.Add({"e", ""});
+  const std::string text = t.SaveToCSV();
+  EXPECT_EQ(text, "#a##b;c|d#|e;");
+  TStringTable back;
+  back.Add({"stale"});
+  back.LoadFromCSV(text);
+  EXPECT_EQ(Column(back, 0), (std::vector<std::string>{"a#b", "e"}));
+  EXPECT_EQ(Column(back, 1), (std::vector<std::string>{"c|d", ""}));
+}
+
+TEST(StringTableTest, IniFormWithProgress) {
+  TLmMemIniFile ini("");
+  ini.WriteString("Table", "Stale", "1");
+  TStringTable t;
+  for (int r = 0; r < 20; ++r) t.Add({"row" + std::to_string(r), " blank at ends "});
+  t.SaveToIni(ini, "Table");
+  EXPECT_FALSE(ini.ValueExists("Table", "Stale"));
+  EXPECT_EQ(ini.ReadString("Table", "Count", ""), "20");
+  EXPECT_EQ(ini.ReadString("Table", "0", ""), "row0;\" blank at ends \"");
+
+  TStringTable back;
+  std::vector<std::int64_t> progress;
+  back.OnLoadProgressStart = [&](std::int64_t count) { progress.push_back(-count); };
+  back.OnLoadProgress = [&](std::int64_t pos) { progress.push_back(pos); };
+  back.LoadFromIni(ini, "Table");
+  EXPECT_EQ(back.RowCount(), 20);
+  EXPECT_EQ(back.GetCell(1, 19), " blank at ends ");  // survives the INI's trimming
+  // r * 100 / 20 is a multiple of 10 for every even r.
+  EXPECT_EQ(progress, (std::vector<std::int64_t>{-20, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}));
+
+  // Loading stops at the first missing key; an empty value still counts.
+  TLmMemIniFile gaps("");
+  gaps.SetText("[T]\nCount=9\n0=a\n1=\n2=c\n4=e\n");
+  back.LoadFromIni(gaps, "T");
+  EXPECT_EQ(Column(back, 0), (std::vector<std::string>{"a", "<none>", "c"}));
+}
+
+TEST(StringTableTest, SortByContentType) {
+  TStringTable t;
+  const std::vector<std::string> sizes = {"999", "1.234", "", "12", "x", "1.234.567"};
+  for (std::size_t i = 0; i < sizes.size(); ++i) t.Add({sizes[i], "Datei" + std::to_string(i)});
+  t.Sort({0}, noFirst, true, {ctInteger});
+  EXPECT_EQ(Column(t, 0), (std::vector<std::string>{"", "x", "12", "999", "1.234", "1.234.567"}));
+  t.Sort({0}, noFirst, false, {ctInteger});
+  const auto desc = Column(t, 0);
+  EXPECT_EQ(std::vector<std::string>(desc.begin() + 2, desc.end()),
+            (std::vector<std::string>{"1.234.567", "1.234", "999", "12"}));
+  EXPECT_TRUE((desc[0] == "" && desc[1] == "x") || (desc[0] == "x" && desc[1] == ""));
+  t.Sort({0}, noLast, true, {ctInteger});
+  EXPECT_EQ(Column(t, 0)[2], "1.234");
+  EXPECT_TRUE(Column(t, 0)[4].empty() || Column(t, 0)[4] == "x");
+  EXPECT_EQ(t.SortColumns, std::vector<int>{0});
+  EXPECT_EQ(t.SortNullOrder, noLast);
+
+  t.Sort({1}, noAuto, true, {});  // missing content types mean text
+  EXPECT_EQ(Column(t, 1)[0], "Datei0");
+  TStringTable names;
+  for (const char* n : {"Datei10", "datei2", "Datei1", "Ärger", "Apfel"}) names.Add({n});
+  names.Sort({0}, noAuto, true, {ctString});
+  EXPECT_EQ(Column(names, 0),
+            (std::vector<std::string>{"Apfel", "Ärger", "Datei1", "datei2", "Datei10"}));
+  names.Sort({0}, noAuto, false, {ctString});
+  EXPECT_EQ(Column(names, 0)[0], "Datei10");
+}
+
+TEST(StringTableTest, SortByTwoKeysMatchesPairwiseComparison) {
+  const FormatSettings fs = FormatSettings::German();
+  std::mt19937 rng(7);
+  TStringTable t;
+  for (int r = 0; r < 3000; ++r) {
+    const std::string folder = "/data/Ordner" + std::to_string(rng() % 12);
+    const std::string name = (rng() % 2 ? "bild" : "Bild") + std::to_string(rng() % 200) + ".jpg";
+    t.Add({folder, name});
+  }
+  for (const bool ascending : {true, false}) {
+    t.Sort({0, 1}, noAuto, ascending, {ctString, ctString}, fs);
+    for (std::int64_t r = 0; r + 1 < t.RowCount(); ++r) {
+      int c = CompareContent(t.GetCell(0, r), t.GetCell(0, r + 1), ctString, noAuto, ascending, fs);
+      if (c == 0)
+        c = CompareContent(t.GetCell(1, r), t.GetCell(1, r + 1), ctString, noAuto, ascending, fs);
+      ASSERT_LE(c, 0) << "row " << r;
+    }
+  }
+}
+
+// The listing of a large search: one row of seven short cells per file, the folder repeated on
+// consecutive rows. Memory per row must stay near the size of the texts themselves.
+TEST(StringTableTest, ListingRowsStayCompact) {
+  TStringTable t;
+  const int rows = 20000;
+  for (int r = 0; r < rows; ++r) {
+    t.SetCell(0, r, "/home/user/Bilder/Urlaub 2023/Tag " + std::to_string(r / 50));
+    t.SetCell(1, r, "1");
+    t.SetCell(2, r, "IMG_" + std::to_string(10000 + r) + ".JPG");
+    t.SetCell(3, r, "3.456.789");
+    t.SetCell(4, r, "14.08.2023");
+    t.SetCell(5, r, "12:34:56");
+    t.SetCell(6, r, std::to_string(3456789 + r));
+  }
+  EXPECT_EQ(t.GetCell(0, rows - 1), "/home/user/Bilder/Urlaub 2023/Tag 399");
+  EXPECT_LT(t.MemoryUsage() / rows, 120u);
+}
+
+}  // namespace
+}  // namespace lw
