@@ -1,5 +1,9 @@
 #include "platform/ImageProbe.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -13,10 +17,6 @@
 namespace lw {
 namespace {
 
-/// Qt file names from the program's byte names, so names that are no valid UTF-8 still open.
-QString ToQtFileName(const std::string& fileName) {
-  return QFile::decodeName(QByteArray(fileName.data(), static_cast<qsizetype>(fileName.size())));
-}
 
 bool IsPlainSuffix(const std::string& suffix) {
   if (suffix.empty()) return false;
@@ -29,8 +29,23 @@ bool IsPlainSuffix(const std::string& suffix) {
 
 std::optional<ImageSize> ProbeImageSize(const std::string& fileName) {
   try {
-    QImageReader reader(ToQtFileName(fileName));
-    reader.setDecideFormatFromContent(true);
+    // The file is opened by its byte name here, so names that are no valid UTF-8 still open,
+    // and only regular files are read (a pipe would never end).
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    // Without a file name the format is decided from the contents, so lying extensions do
+    // not matter.
+    QImageReader reader(&file);
     if (!reader.canRead()) return std::nullopt;
     QSize size;
     if (reader.supportsOption(QImageIOHandler::Size)) size = reader.size();

@@ -15,8 +15,8 @@ struct ImageSize {
 
 /// The pixel size of the picture in `fileName`, read from its header where the format allows
 /// (JPEG, PNG, GIF, TIFF, BMP, WebP, ...), otherwise by loading it. The format is taken from
-/// the contents when the extension lies. Nothing when the file is no readable picture or
-/// reports no positive size. Never throws.
+/// the contents (a lying extension does not matter); only regular files are read. Nothing
+/// when the file is no readable picture or reports no positive size. Never throws.
 std::optional<ImageSize> ProbeImageSize(const std::string& fileName);
 
 /// The lower-case file extensions (without dot) of every picture format the installed image

@@ -168,8 +168,8 @@ bool TLmExifReader::ReadDecoded(const std::string& fileName) {
     if (data.empty()) return true;  // a readable picture without camera data
     FHasExif = true;
 
-    FMake = TruncateCodePoints(DatumText(data, "Exif.Image.Make"), kMaxMake);
-    FModel = TruncateCodePoints(DatumText(data, "Exif.Image.Model"), kMaxModel);
+    FMake = TrimRight(TruncateCodePoints(DatumText(data, "Exif.Image.Make"), kMaxMake));
+    FModel = TrimRight(TruncateCodePoints(DatumText(data, "Exif.Image.Model"), kMaxModel));
     // The main directory's DateTime is read first; the EXIF directory's DateTimeOriginal wins.
     FDateTime = TruncateCodePoints(DatumText(data, "Exif.Image.DateTime"), kMaxDateTime);
     if (std::string original = DatumText(data, "Exif.Photo.DateTimeOriginal"); !original.empty()) {
@@ -291,7 +291,7 @@ void TLmExifReader::ApplyToolOutput(std::string_view output) {
   FWidth = ToolInt(FToolTags, "ImageWidth");
   FHeight = ToolInt(FToolTags, "ImageHeight");
   if (const auto it = FToolTags.find("Model"); it != FToolTags.end()) {
-    FModel = TruncateCodePoints(TrimRight(it->second), kMaxModel);
+    FModel = TrimRight(TruncateCodePoints(it->second, kMaxModel));
   }
   if (const auto it = FToolTags.find("DateTimeOriginal"); it != FToolTags.end()) {
     FDateTime = TruncateCodePoints(it->second, kMaxDateTime);

@@ -116,7 +116,11 @@ bool ParseFile(MediaInfoLib::MediaInfo& info, const std::string& fileName) {
     }
   }
   status = info.Open_Buffer_Finalize();
-  return (status & 0x01) != 0;  // a format was recognised
+  // Accepted, and a container or stream format was recognised (empty files and text are
+  // accepted without one).
+  return (status & 0x01) != 0 &&
+         !info.Get(MediaInfoLib::Stream_General, 0, L"Format", MediaInfoLib::Info_Text,
+                   MediaInfoLib::Info_Name).empty();
 }
 
 }  // namespace

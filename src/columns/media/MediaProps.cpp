@@ -140,9 +140,12 @@ std::string ExifCameraName(std::string_view make, std::string_view model) {
   // Never split a character: step back to the start of the one that differs.
   while (i > 0 && i < make.size() && IsContinuationByte(make[i])) --i;
   while (i > 0 && i < model.size() && IsContinuationByte(model[i])) --i;
+  if (i > 0 && i == make.size()) return std::string(model);  // the model names the make
+  // Only whole words are dropped from the model: "NIKON D70" after "NIKON CORPORATION" loses
+  // "NIKON ", while "SLT-A77" after "Sony" keeps its "S".
+  while (i > 0 && model[i - 1] != ' ') --i;
   if (i == 0) return make.empty() ? std::string(model) : std::string(make) + " " + std::string(model);
-  if (i < make.size()) return std::string(make) + " " + std::string(model.substr(i));
-  return std::string(model);
+  return std::string(make) + " " + std::string(model.substr(i));
 }
 
 std::string ExifColumnText(MediaColumn column, const TLmExifReader& exif) {

@@ -1,0 +1,76 @@
+#include "platform/ImageProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/TestDir.h"
+
+namespace lw {
+namespace {
+
+std::string Fixture(const std::string& name) { return test::SourceDir() + "/tests/fixtures/media/" + name; }
+
+TEST(ProbeImageSize, ReadsThePixelSizeOfRealPictures) {
+  struct Case {
+    const char* file;
+    int width, height;
+  };
+  for (const Case& c : {Case{"nikon_d2h.jpg", 500, 375}, Case{"iphone4s_lens.jpg", 205, 102},
+                        Case{"sample.tif", 1728, 2376}, Case{"nikon_makernote.tif", 80, 60},
+                        Case{"photo_exif.png", 40, 30}, Case{"plain.jpg", 96, 64}}) {
+    SCOPED_TRACE(c.file);
+    const auto size = ProbeImageSize(Fixture(c.file));
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->Width, c.width);
+    EXPECT_EQ(size->Height, c.height);
+  }
+}
+
+TEST(ProbeImageSize, FormatComesFromTheContentsWhenTheExtensionLies) {
+  test::TestDir dir;
+  const std::string png = dir.WriteFile("photo.jpg", dir.ReadFile(Fixture("photo_exif.png")));
+  const auto size = ProbeImageSize(png);
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(size->Width, 40);
+  EXPECT_EQ(size->Height, 30);
+}
+
+TEST(ProbeImageSize, NoSizeForWhatIsNoPicture) {
+  test::TestDir dir;
+  const std::string jpeg = dir.ReadFile(Fixture("nikon_d2h.jpg"));
+  const std::string names[] = {
+      dir / "missing.jpg",
+      dir.WriteFile("empty.jpg", ""),
+      dir.WriteFile("text.png", "this is no picture at all\n"),
+      dir.WriteFile("head.jpg", jpeg.substr(0, 20)),
+      dir.MakeDir("folder.jpg"),
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ProbeImageSize(name).has_value());
+  }
+}
+
+TEST(ProbeImageSize, NamesThatAreNoValidUtf8StillOpen) {
+  test::TestDir dir;
+  const std::string name = dir.WriteFile("bild-\xE4\xF6.png", dir.ReadFile(Fixture("photo_exif.png")));
+  const auto size = ProbeImageSize(name);
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(size->Width, 40);
+}
+
+TEST(ReadablePictureExtensions, ListsTheCommonFormatsWithTheirSuffixes) {
+  const std::vector<std::string> exts = ReadablePictureExtensions();
+  for (const char* expected : {"bmp", "gif", "jpeg", "jpg", "png"}) {
+    EXPECT_NE(std::find(exts.begin(), exts.end(), expected), exts.end()) << expected;
+  }
+  EXPECT_TRUE(std::is_sorted(exts.begin(), exts.end()));
+  EXPECT_EQ(std::adjacent_find(exts.begin(), exts.end()), exts.end());
+  for (const std::string& e : exts) {
+    EXPECT_EQ(e.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos) << e;
+  }
+}
+
+}  // namespace
+}  // namespace lw
