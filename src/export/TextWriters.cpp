@@ -1,0 +1,163 @@
+#include "export/TextWriters.h"
+
+#include "export/Escape.h"
+#include "export/ExportAssi.h"
+
+namespace lw {
+
+void AppendPadded(std::string& out, std::string_view prefix, std::string_view value,
+                  std::string_view suffix, int width, TAlignment alignment) {
+  const auto length = static_cast<long long>(Utf8Length(prefix) + Utf8Length(value) +
+                                             Utf8Length(suffix));
+  const long long missing = width > length ? width - length : 0;
+  long long before = 0;
+  if (alignment == taRightJustify)
+    before = missing;
+  else if (alignment == taCenter)
+    before = missing / 2;
+  out.append(static_cast<std::size_t>(before), ' ');
+  out.append(prefix);
+  out.append(value);
+  out.append(suffix);
+  out.append(static_cast<std::size_t>(missing - before), ' ');
+}
+
+// ---------------------------------------------------------------- TXT
+
+void TxtWriter::Begin(ExportRunState& run) {
+  std::string line;
+  const TExpFieldList& fields = run.Output.Fields;
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TExpField& field = *fields[i];
+    AppendPadded(line, {}, GetFieldNamesDisplay(field, FSettings.FieldNamesDisplay), {},
+                 field.WidthInChars, field.Alignment);
+    if (FSettings.BlankBetweenCols && i + 1 < fields.Count()) line += ' ';
+  }
+  FBorder.assign(Utf8Length(line), '-');
+  run.Sink->OutputLn(line);
+  run.Sink->OutputLn(FBorder);
+  FLastLineWasBorder = true;
+}
+
+void TxtWriter::LineBegin(ExportRunState&, std::string&, bool) { FColumn = 0; }
+
+void TxtWriter::GroupHeader(ExportRunState& run, std::string& line,
+                            const std::vector<std::string>& cells) {
+  if (run.HighlightGroupHeader && run.Assi.RecNo > 0 && !FLastLineWasBorder) {
+    line += FBorder;
+    line += "\r\n";
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += cells[i];
+  }
+  FLastLineWasBorder = false;
+  if (run.HighlightGroupHeader) {
+    line += "\r\n";
+    line += FBorder;
+    FLastLineWasBorder = true;
+  }
+}
+
+void TxtWriter::Cell(ExportRunState& run, std::string& line, TExpField& field,
+                     const TExpCellValue& cell) {
+  AppendPadded(line, cell.Prefix, cell.Value, cell.Suffix, field.WidthInChars, field.Alignment);
+  ++FColumn;
+  if (FSettings.BlankBetweenCols && FColumn < run.OutputFieldCount()) line += ' ';
+  FLastLineWasBorder = false;
+}
+
+void TxtWriter::Footer(ExportRunState& run, const std::string& footer) {
+  if (footer.empty()) return;
+  if (run.HighlightGroupHeader && !FLastLineWasBorder) {
+    run.Sink->OutputLn(FBorder);
+    FLastLineWasBorder = true;
+  }
+  run.Sink->OutputLn(footer);
+  FLastLineWasBorder = false;
+}
+
+// ---------------------------------------------------------------- CSV
+
+void CsvWriter::AppendCell(std::string& line, std::string_view value) {
+  AppendCsvCell(line, value, FSettings.SepField, FSettings.SepText);
+}
+
+void CsvWriter::AppendSeparators(std::string& line, int count) const {
+  for (int i = 0; i < count; ++i) line += FSettings.SepField;
+}
+
+void CsvWriter::Begin(ExportRunState& run) {
+  if (FSettings.FieldNamesDisplay == fndNone) return;
+  std::string line;
+  for (const TExpField* field : run.Assi.FieldsHeader)
+    AppendCell(line, GetFieldNamesDisplay(*field, FSettings.FieldNamesDisplay));
+  for (const TExpField* field : run.Output.Fields)
+    AppendCell(line, GetFieldNamesDisplay(*field, FSettings.FieldNamesDisplay));
+  RemoveTrailingSeparator(line, FSettings.SepField);
+  run.Sink->OutputLn(line);
+}
+
+void CsvWriter::LeadingCells(ExportRunState& run, std::string& line) {
+  AppendSeparators(line, run.Assi.FieldsHeader.Count());
+}
+
+void CsvWriter::GroupHeader(ExportRunState& run, std::string& line,
+                            const std::vector<std::string>& cells) {
+  const int headerColumns = run.Assi.FieldsHeader.Count();
+  const int allColumns = run.OutputFieldCount() + headerColumns;
+  int counter = 0;
+  for (const std::string& text : cells) {
+    const std::string_view cell(text);
+    std::size_t start = 0;
+    bool hadBreak = false;
+    for (;;) {
+      const std::size_t hit = cell.find("\r\n", start);
+      if (hit != std::string_view::npos) {
+        // The part up to the line break is a cell of this line; the line ends after it.
+        AppendCell(line, cell.substr(start, hit - start));
+        ++counter;
+        start = hit + 2;
+        hadBreak = true;
+        RemoveTrailingSeparator(line, FSettings.SepField);
+        AppendSeparators(line, allColumns - counter);
+        line += "\r\n";
+        counter = 0;
+        continue;
+      }
+      if (!hadBreak) {
+        AppendCell(line, cell);
+        ++counter;
+      } else if (start < cell.size()) {
+        AppendCell(line, cell.substr(start));
+        ++counter;
+      }
+      break;
+    }
+  }
+  AppendSeparators(line, headerColumns - counter);
+}
+
+void CsvWriter::Cell(ExportRunState&, std::string& line, TExpField&, const TExpCellValue& cell) {
+  if (FSettings.ReplaceLineBreaks && cell.Value.find("\r\n") != std::string::npos) {
+    ReplaceLineBreaks(cell.Value, FSettings.LineBreakReplacement, FScratch);
+    AppendCell(line, FScratch);
+  } else {
+    AppendCell(line, cell.Value);
+  }
+}
+
+void CsvWriter::LineEnd(ExportRunState&, std::string& line) {
+  RemoveTrailingSeparator(line, FSettings.SepField);
+}
+
+void CsvWriter::Footer(ExportRunState& run, const std::string& footer) {
+  if (footer.empty()) return;
+  std::string line;
+  AppendCell(line, footer);
+  RemoveTrailingSeparator(line, FSettings.SepField);
+  AppendSeparators(line, run.OutputFieldCount());
+  run.Sink->OutputLn(line);
+}
+
+}  // namespace lw

@@ -1,0 +1,298 @@
+// The export run: destination checks and their messages, the record loop's contract with the
+// host, sinks and clipboard formats, the preview, and what follows a written file.
+#include "export/ExportRun.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "ExportFixture.h"
+
+namespace lw::test {
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+class ExportRunTest : public ExportFixture {
+ protected:
+  ExportRunTest() {
+    AddField("Name", "Name", 4);
+    listing.Rows = {Data({"a"}), Data({"b"})};
+  }
+  static constexpr const char* kTwoLines = "\xEF\xBB\xBFName\r\n----\r\na   \r\nb   \r\n";
+};
+
+TEST_F(ExportRunTest, EmptyDestinationAsksToFillTheField) {
+  settings.ExpFormat = efTXT;
+  settings.Destination = "";
+  result = RunExport(assi, settings, false, services);
+  EXPECT_FALSE(result.CheckPassed);
+  EXPECT_TRUE(result.FocusDestination);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Bitte füllen Sie das Feld \"Datei\" aus."});
+  EXPECT_TRUE(listing.Log.empty());  // the host was never asked
+}
+
+TEST_F(ExportRunTest, MissingExtensionIsPutInAndTheFileEndsWithALineBreak) {
+  EXPECT_EQ(ExportToFile(efTXT, "list"), kTwoLines);
+  EXPECT_EQ(settings.Destination, dir / "list.txt");
+  settings.Destination = dir / "other.";
+  settings.ExpFormat = efCSV;
+  RunExport(assi, settings, false, services);
+  EXPECT_EQ(settings.Destination, dir / "other.csv");
+}
+
+TEST_F(ExportRunTest, MissingFolderIsCreatedOnlyAfterConfirmation) {
+  const std::string target = dir / "new/sub/list.txt";
+  messages.Answers = {mbNo};
+  EXPECT_EQ(ExportToFile(efTXT, "new/sub/list.txt"), "");
+  EXPECT_FALSE(result.CheckPassed);
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_EQ(messages.Texts()[0],
+            "Der Ordner \"" + dir / "new/sub" + "\" ist nicht vorhanden. Soll er erstellt werden?");
+  EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+
+  messages.Answers = {mbYes};
+  EXPECT_EQ(ExportToFile(efTXT, "new/sub/list.txt"), kTwoLines);
+}
+
+TEST_F(ExportRunTest, UnwritableFolderOffersRetryAndWritesNothing) {
+  std::string folder = dir.MakeDir("locked");
+  chmod(folder.c_str(), 0555);
+  if (CheckFolderWritable(folder)) folder = "/sys";  // privileged: use a folder nobody can write
+  settings.ExpFormat = efTXT;
+  settings.Destination = folder + "/list.txt";
+  messages.Answers = {mbRetry, mbCancel};
+  result = RunExport(assi, settings, false, services);
+  EXPECT_FALSE(result.CheckPassed);
+  ASSERT_EQ(messages.Records.size(), 2u);  // asked again after Retry
+  const auto& box = messages.Records[0];
+  EXPECT_EQ(box.kind, MsgKind::Error);
+  EXPECT_EQ(box.buttons, mbRetry | mbCancel);
+  EXPECT_EQ(box.text,
+            "Die Zieldatei konnte nicht erstellt werden.\n\nPermission denied. Geben Sie Ihrem "
+            "Windows-Benutzerkonto Schreibrechte auf diesen Ordner und wiederholen den Vorgang.");
+  EXPECT_FALSE(std::filesystem::exists(settings.Destination));
+  chmod(dir.MakeDir("locked").c_str(), 0755);
+}
+
+TEST_F(ExportRunTest, FileHeldByAnotherProgramIsReported) {
+  const std::string target = dir.WriteFile("list.txt", "old");
+  dir.WriteFile(".~lock.list.txt#", "someone,host");
+  settings.ExpFormat = efTXT;
+  settings.Destination = target;
+  result = RunExport(assi, settings, false, services);  // no answer: Cancel
+  EXPECT_FALSE(result.CheckPassed);
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::string>{"Die Zieldatei konnte nicht erstellt werden.\n\nDie Datei \"" +
+                                     target +
+                                     "\" ist in einem anderen Programm geöffnet. Schließen Sie "
+                                     "die Datei, warten etwas und wiederholen den Vorgang."});
+  EXPECT_EQ(dir.ReadFile("list.txt"), "old");
+}
+
+TEST_F(ExportRunTest, OverwritePromptKeepsTheOldFileOnNo) {
+  settings.OverwritePrompt = true;
+  dir.WriteFile("list.txt", "old");
+  messages.Answers = {mbNo};
+  EXPECT_EQ(ExportToFile(efTXT, "list.txt"), "old");
+  ASSERT_EQ(messages.Records.size(), 1u);
+  EXPECT_EQ(messages.Records[0].kind, MsgKind::Warning);
+  EXPECT_EQ(messages.Records[0].text,
+            "Die Zieldatei \"" + dir / "list.txt" + "\" existiert bereits. Überschreiben?");
+  messages.Answers = {mbYes};
+  EXPECT_EQ(ExportToFile(efTXT, "list.txt"), kTwoLines);
+}
+
+TEST_F(ExportRunTest, FailureDuringTheRunLeavesTheOldFileAndNoTemporaryFile) {
+  dir.WriteFile("list.txt", "old contents");
+  listing.FailAtRecord = 1;
+  EXPECT_THROW(ExportToFile(efTXT, "list.txt"), std::runtime_error);
+  EXPECT_EQ(dir.ReadFile("list.txt"), "old contents");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"list.txt"});
+}
+
+TEST_F(ExportRunTest, NoSelectedFieldStopsWithTheFieldsPageMessage) {
+  assi.Fields.SetSelected(false);
+  const std::string text =
+      "Export nicht möglich. Es sind keine Felder ausgewählt. Wählen Sie auf der "
+      "Registerseite \"Felder\" mindestens ein Feld aus.";
+  EXPECT_EQ(ExportToFile(efTXT, "list.txt"), "");
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{text});
+  EXPECT_FALSE(result.Exported);
+
+  messages.Records.clear();
+  Preview(efTXT);  // a preview shows it in its own area
+  EXPECT_TRUE(messages.Records.empty());
+  EXPECT_EQ(result.Preview, PreviewKind::Message);
+  EXPECT_EQ(result.PreviewText, text);
+
+  assi.ConfigFields = false;  // unconfigured: every field is output
+  EXPECT_EQ(ExportToFile(efTXT, "list.txt"), kTwoLines);
+}
+
+TEST_F(ExportRunTest, FirstRecordCanCancelBeforeAnythingIsWritten) {
+  listing.DoIt = false;
+  EXPECT_EQ(ExportToFile(efTXT, "list.txt"), "");
+  EXPECT_FALSE(std::filesystem::exists(dir / "list.txt"));
+  EXPECT_FALSE(result.Exported);
+  EXPECT_EQ(listing.Log, std::vector<std::string>{"first efTXT"});
+}
+
+TEST_F(ExportRunTest, HeaderPassThatKeepsItsRecordIsAskedAgain) {
+  FakeRow header = Group({"Kopf"});
+  header.KeepRecord = true;
+  header.Values = {"a"};
+  listing.Rows = {header, Data({"b"})};
+  EXPECT_EQ(ExportToFile(efTXT, "list.txt"),
+            kBom + "Name\r\n----\r\nKopf\r\na   \r\nb   \r\n");
+  EXPECT_EQ(listing.Log, (std::vector<std::string>{"first efTXT", "group 0", "group 0", "next 0",
+                                                   "group 1", "next 1"}));
+  EXPECT_EQ(assi.RecNo, 2);
+  EXPECT_EQ(result.RecordsWritten, 2);
+}
+
+TEST_F(ExportRunTest, HiddenGroupPrintsNothingAndOddEvenRestartsAtEachHeader) {
+  settings.UseLinesOdd = true;
+  std::vector<bool> evenAtValue;
+  auto getValue = assi.OnGetValue;
+  assi.OnGetValue = [&](TExportAssi& sender, TExpField& field, TExpCellValue& cell) {
+    evenAtValue.push_back(sender.IsLineEven);
+    getValue(sender, field, cell);
+  };
+  listing.Rows = {Data({"a"}), Data({"b"}), Group({"leer"}, false), Group({"G"}), Data({"c"}),
+                  Data({"d"})};
+  EXPECT_EQ(ExportToFile(efTXT, "list.txt"),
+            kBom + "Name\r\n----\r\na   \r\nb   \r\nG\r\nc   \r\nd   \r\n");
+  EXPECT_EQ(evenAtValue, (std::vector<bool>{true, false, false, true}));
+}
+
+TEST_F(ExportRunTest, PreviewShowsTwentyLinesAndTheNote) {
+  listing.Rows.clear();
+  for (int i = 0; i < 25; ++i) listing.Rows.push_back(Data({std::to_string(i)}));
+  listing.Footer = "25 Dateien";
+  Preview(efTXT);
+  EXPECT_EQ(result.Preview, PreviewKind::Text);
+  std::string expected = "Name\r\n----\r\n";
+  for (int i = 0; i < 20; ++i) expected += (std::to_string(i) + "   ").substr(0, 4) + "\r\n";
+  expected +=
+      "25 Dateien\r\nIn dieser Vorschau werden nur die ersten 20 Zeilen ausgegeben.\r\n";
+  EXPECT_EQ(result.PreviewText, expected);
+  EXPECT_TRUE(assi.IsPreview);
+  EXPECT_TRUE(settings.DestFileHistory.empty());
+
+  listing.Rows.resize(20);  // all lines fit: no note
+  listing.Footer.clear();
+  Preview(efCSV);
+  EXPECT_EQ(result.PreviewText.find("Vorschau"), std::string::npos);
+}
+
+TEST_F(ExportRunTest, WrittenFileGoesToTheHistoryAndIsOpenedOrPrinted) {
+  settings.OpenAfterExport = true;
+  settings.PrintAfterExport = true;
+  settings.DestFileHistory = {dir / "b.txt", dir / "a.txt"};
+  ExportToFile(efTXT, "a.txt");
+  EXPECT_EQ(settings.DestFileHistory, (std::vector<std::string>{dir / "a.txt", dir / "b.txt"}));
+  EXPECT_EQ(launcher.Opened, std::vector<std::string>{dir / "a.txt"});
+  EXPECT_EQ(launcher.Printed, std::vector<std::string>{dir / "a.txt"});
+
+  for (int i = 0; i < 10; ++i) settings.AddDestinationToHistory("f" + std::to_string(i));
+  EXPECT_EQ(settings.DestFileHistory.size(), 8u);
+  EXPECT_EQ(settings.DestFileHistory.front(), "f9");
+
+  settings.CopyToClipBoard = true;  // nothing to open after a clipboard export
+  settings.ExpFormat = efTXT;
+  RunExport(assi, settings, false, services);
+  EXPECT_EQ(launcher.Opened.size(), 1u);
+}
+
+/// A writer that emits its cells in braces, for formats whose writers live elsewhere.
+class BraceWriter : public ExportWriter {
+ public:
+  void Begin(ExportRunState& run) override { run.Sink->OutputLn("{Ä"); }
+  void Cell(ExportRunState&, std::string& line, TExpField&, const TExpCellValue& cell) override {
+    line += cell.Value;
+  }
+  void Footer(ExportRunState& run, const std::string&) override { run.Sink->OutputLn("}"); }
+};
+
+TEST_F(ExportRunTest, ClipboardFormatsByWriterFormat) {
+  services.WriterFactory = [](TExpFormat, const TExportSettings&, TExportAssi&) {
+    return std::make_unique<BraceWriter>();
+  };
+  settings.CopyToClipBoard = true;
+
+  settings.ExpFormat = efRTF;
+  ASSERT_TRUE(RunExport(assi, settings, false, services).Exported);
+  ASSERT_TRUE(clipboard.Content.RichText);  // rich text alone, in the system code page
+  EXPECT_EQ(*clipboard.Content.RichText, "{\xC4\r\na\r\nb\r\n}\r\n");
+  EXPECT_FALSE(clipboard.Content.UnicodeText);
+
+  settings.ExpFormat = efHTML;
+  ASSERT_TRUE(RunExport(assi, settings, false, services).Exported);
+  const std::string html = "{Ä\r\na\r\nb\r\n}\r\n";
+  EXPECT_EQ(clipboard.Content.UnicodeText, html);
+  EXPECT_EQ(clipboard.Content.HtmlSource, html);
+  EXPECT_EQ(clipboard.Content.HtmlFormat, BuildHtmlClipboardData(html));
+
+  settings.ExpFormat = efExcel;  // no clipboard: the run writes the file instead
+  settings.Destination = dir / "book";
+  RunExport(assi, settings, false, services);
+  EXPECT_EQ(dir.ReadFile("book.xlsx"), kBom + html);
+}
+
+TEST_F(ExportRunTest, ClipboardThatCannotBeFilledIsNotReportedAsExported) {
+  services.Clipboard = nullptr;
+  settings.ExpFormat = efTXT;
+  settings.CopyToClipBoard = true;
+  EXPECT_FALSE(RunExport(assi, settings, false, services).Exported);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                  "Die Zwischenablage ist nicht verfügbar. Es wurde nichts "
+                                  "exportiert."});
+}
+
+TEST(HtmlClipboardDataTest, HeaderCountsBytesOfTheWholeText) {
+  const std::string html = "<table><tr><td>Größe</td></tr></table>";  // 40 bytes, 38 chars
+  const std::string data = BuildHtmlClipboardData(html);
+  const std::string header =
+      "Version:0.9\r\nStartHTML:-1\r\nEndHTML:-1\r\nStartFragment:000081\r\nEndFragment:000123\r\n";
+  ASSERT_EQ(header.size(), 81u);
+  EXPECT_EQ(data, header + html + "\r\n" + std::string(1, '\0'));
+  EXPECT_EQ(data.size() - 1, 123u);
+}
+
+TEST_F(ExportRunTest, ReportFormatsAreHandedToTheReport) {
+  TExpFormat handedFormat = efTXT;
+  TPrintExportFmt handedKind = pefPrint;
+  int fields = 0;
+  services.RunReport = [&](ReportRequest& request) {
+    handedFormat = request.Format;
+    handedKind = request.PrintFormat;
+    fields = request.Output.Fields.Count();
+    request.FileToOpen = request.FileName;
+    return true;
+  };
+  settings.OpenAfterExport = true;
+  ExportToFile(efPDF, "list");
+  EXPECT_TRUE(result.Exported);
+  EXPECT_EQ(handedFormat, efPDF);
+  EXPECT_EQ(handedKind, pefPDF);
+  EXPECT_EQ(fields, 1);
+  EXPECT_EQ(launcher.Opened, std::vector<std::string>{dir / "list.pdf"});
+
+  Preview(efPrint);  // previews become page images in a private folder
+  EXPECT_EQ(handedKind, pefImage);
+  EXPECT_EQ(result.Preview, PreviewKind::Image);
+  EXPECT_EQ(result.PreviewFile, services.PreviewFolder + "/Preview.bmp");
+}
+
+TEST(PreviewFileNameTest, TakesTheFirstFreeName) {
+  TestDir dir;
+  EXPECT_EQ(PreviewFileName(dir.Path(), ".rtf"), dir / "Preview.rtf");
+  dir.WriteFile("Preview.rtf");
+  dir.WriteFile("Preview~0.tmp.rtf");
+  EXPECT_EQ(PreviewFileName(dir.Path(), ".rtf"), dir / "Preview~1.tmp.rtf");
+  EXPECT_EQ(PreviewExtension(efPDF), ".bmp");
+  EXPECT_EQ(PreviewExtension(efExcel), ".xlsx");
+}
+
+}  // namespace
+}  // namespace lw::test
