@@ -115,16 +115,18 @@ void TLmProfiles::LoadFromFile() {
   LoadFromIni(ini, SectionPrefix);
 }
 
-void TLmProfiles::Assign(const TLmProfiles& source) {
+void TLmProfiles::Assign(const TLmObjectList<TLmProfile>& source) {
   if (&source == this) return;
-  HasDataObj = source.HasDataObj;
-  SectionPrefix = source.SectionPrefix;
-  CaptionProfile = source.CaptionProfile;
-  Messages = source.Messages;
-  OnAddDefProfiles = source.OnAddDefProfiles;
-  OnProfileSave = source.OnProfileSave;
-  MaxID = source.MaxID;
-  FLoaded = source.FLoaded;
+  if (const auto* other = dynamic_cast<const TLmProfiles*>(&source)) {
+    HasDataObj = other->HasDataObj;
+    SectionPrefix = other->SectionPrefix;
+    CaptionProfile = other->CaptionProfile;
+    Messages = other->Messages;
+    OnAddDefProfiles = other->OnAddDefProfiles;
+    OnProfileSave = other->OnProfileSave;
+    MaxID = other->MaxID;
+    FLoaded = other->FLoaded;
+  }
   TLmObjectList<TLmProfile>::Assign(source);
 }
 

@@ -89,9 +89,9 @@ class TLmProfiles : public TLmObjectList<TLmProfile> {
   using TLmObjectList<TLmProfile>::SaveToIni;
   /// Opens FileName() and loads with SectionPrefix.
   void LoadFromFile();
-  /// Copies the profiles with their data, the kind, the prefix, MaxID, the file name, captions
-  /// and OnCreateItem/OnAddDefProfiles/OnProfileSave.
-  void Assign(const TLmProfiles& source);
+  /// Copies the profiles with their data and the file name; from another profile list also
+  /// the kind, the prefix, MaxID, captions and OnAddDefProfiles/OnProfileSave.
+  void Assign(const TLmObjectList<TLmProfile>& source) override;
 
   // --- applying
   void ProfileUseByIndex(int index);

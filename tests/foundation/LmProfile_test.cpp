@@ -230,3 +230,26 @@ TEST(LmProfiles, AskSaveProfileAnswers) {
 
 }  // namespace
 }  // namespace lw
+
+namespace lw {
+namespace {
+
+TEST(LmProfiles, AssignCopiesProfilesWithTheirDataAndTheListSettings) {
+  TLmProfiles source;
+  MakeDataList(source);
+  source.SectionPrefix = "ColTemplates";
+  source.AddUnique(Template(source, "Film", {"fstMmDuration", "fstMmYear"}));
+  TLmProfiles copy;
+  copy.Assign(source);
+  EXPECT_TRUE(copy.HasDataObj);
+  EXPECT_EQ(copy.SectionPrefix, "ColTemplates");
+  EXPECT_EQ(copy.MaxID, 1);
+  ASSERT_EQ(copy.Count(), 1);
+  ASSERT_NE(copy[0]->Data, nullptr);  // created through the copied OnCreateItem
+  EXPECT_TRUE(copy[0]->Equals(*source[0]));
+  static_cast<Words&>(*copy[0]->Data).Items.clear();
+  EXPECT_FALSE(copy[0]->Equals(*source[0]));  // a deep copy
+}
+
+}  // namespace
+}  // namespace lw
