@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "foundation/NaturalCompare.h"
 #include "foundation/TextEncoding.h"
 
 namespace lw {
@@ -211,12 +212,12 @@ std::string InternetShortcutUrlFromText(std::string_view bytes) {
       const std::string_view name =
           Trim(l.substr(1, close == std::string_view::npos ? l.size() - 1 : close - 1));
       if (inSection) return {};  // the section has ended without the key
-      inSection = SameTextIgnoringCase(name, "InternetShortcut");
+      inSection = SameText(name, "InternetShortcut");
       continue;
     }
     if (!inSection) continue;
     const std::size_t eq = l.find('=');
-    if (eq == std::string_view::npos || !SameTextIgnoringCase(Trim(l.substr(0, eq)), "URL"))
+    if (eq == std::string_view::npos || !SameText(Trim(l.substr(0, eq)), "URL"))
       continue;
     std::string_view value = Trim(l.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
