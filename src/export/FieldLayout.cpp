@@ -145,8 +145,10 @@ void FitFieldsToPage(OutputFields& out, int pageWidth, int defaultFillWidthCol) 
       if (field->MaxWidth >= 1) width = std::min(width, field->MaxWidth);
       field->CalcedWidthInMM = width;
       if (field->MaxWidthDef() == field->CalcedWidthInMM) {
+        // The field is full: its width leaves the free space and its share leaves the
+        // resizable width, so the others' shares keep adding up to the rest.
         freeSpace -= width;
-        resizable -= width;
+        resizable -= field->WidthInMM;
       }
     }
   }
@@ -156,6 +158,19 @@ void FitFieldsToPage(OutputFields& out, int pageWidth, int defaultFillWidthCol) 
   for (const TExpField* field : fields) sum += field->CalcedWidthInMM;
   int spare = pageWidth - kColumnGapMM * count - sum + kColumnGapMM;
   for (int i = 0; spare > 0; i = (i + 1) % count, --spare) ++fields[i]->CalcedWidthInMM;
+  // Shares rounded up can overshoot the page by a few millimetres: take them back from the
+  // right, so the columns never run into the margin.
+  for (int i = count - 1, rounds = 0; spare < 0 && rounds < 1000; --i) {
+    if (i < 0) {
+      i = count;
+      ++rounds;
+      continue;
+    }
+    if (fields[i]->CalcedWidthInMM > 1) {
+      --fields[i]->CalcedWidthInMM;
+      ++spare;
+    }
+  }
 }
 
 }  // namespace lw

@@ -42,7 +42,8 @@ void ChooseOutputFields(const TExpFieldList& fields, bool configFields, TExpForm
 /// Fits the output fields to `pageWidth` mm: while they are too wide the last ctLeft field
 /// moves into a collection column; then every field gets its CalcedWidthInMM, spare width
 /// shared out by the fields' share of the resizable width (the field at `defaultFillWidthCol`,
-/// or the first, may take up to 1000 mm), and the last millimetres one by one from the left.
+/// or the first, may take up to 1000 mm), and the millimetres rounding left over one by one
+/// from the left (or, when the rounded shares overshoot the page, taken back from the right).
 void FitFieldsToPage(OutputFields& out, int pageWidth, int defaultFillWidthCol);
 
 }  // namespace lw
