@@ -65,18 +65,25 @@ struct FileChecksummer::Impl {
   Digest Md5{"MD5"};
   Digest Sha1{"SHA1"};
   uLong Crc = 0;
-  std::vector<unsigned char> Buffer = std::vector<unsigned char>(kBufferSize);
 
-  // The helper thread digests the chunk the caller has just read while the caller digests
-  // the same chunk with the other algorithms; both finish before the next read.
+  // Chunks of the file go round a ring of buffers. The calling thread reads a chunk, hands it
+  // to the helper thread and digests it with its own algorithm; the helper digests the same
+  // chunk with the others. The caller only waits when the helper is a whole ring behind, so
+  // neither thread waits for the other at every chunk.
+  static constexpr std::size_t kRing = 4;
+  std::vector<std::vector<unsigned char>> Ring =
+      std::vector<std::vector<unsigned char>>(kRing, std::vector<unsigned char>(kBufferSize));
+  std::size_t Lengths[kRing] = {};
+
   std::thread Helper;
   std::mutex Mutex;
-  std::condition_variable Cv;
-  std::uint64_t Posted = 0;     // chunks handed to the helper
-  std::uint64_t Finished = 0;   // chunks the helper is done with
+  std::condition_variable WorkCv;  // the helper waits here for chunks
+  std::condition_variable FreeCv;  // the caller waits here for free buffers
+  std::uint64_t Produced = 0;      // chunks handed to the helper (this file)
+  std::uint64_t Consumed = 0;      // chunks the helper is done with (this file)
+  bool HelperWaiting = false;
+  bool CallerWaiting = false;
   bool Quit = false;
-  const unsigned char* ChunkData = nullptr;
-  std::size_t ChunkLen = 0;
   unsigned HelperKinds = 0;
 
   ~Impl() {
@@ -85,7 +92,7 @@ struct FileChecksummer::Impl {
         std::lock_guard lock(Mutex);
         Quit = true;
       }
-      Cv.notify_all();
+      WorkCv.notify_all();
       Helper.join();
     }
   }
@@ -93,45 +100,55 @@ struct FileChecksummer::Impl {
   void Feed(unsigned kinds, const unsigned char* data, std::size_t len) {
     if (kinds & ckMD5) Md5.Update(data, len);
     if (kinds & ckSHA1) Sha1.Update(data, len);
-    if (kinds & ckCRC32) {
-      Crc = crc32_z(Crc, data, len);
-    }
+    if (kinds & ckCRC32) Crc = crc32_z(Crc, data, len);
   }
 
   void HelperLoop() {
-    std::uint64_t seen = 0;
+    std::unique_lock lock(Mutex);
     for (;;) {
-      std::unique_lock lock(Mutex);
-      Cv.wait(lock, [&] { return Quit || Posted != seen; });
+      HelperWaiting = true;
+      WorkCv.wait(lock, [&] { return Quit || Consumed != Produced; });
+      HelperWaiting = false;
       if (Quit) return;
-      seen = Posted;
-      const unsigned char* data = ChunkData;
-      const std::size_t len = ChunkLen;
+      const std::size_t slot = Consumed % kRing;
       const unsigned kinds = HelperKinds;
       lock.unlock();
-      Feed(kinds, data, len);
+      Feed(kinds, Ring[slot].data(), Lengths[slot]);
       lock.lock();
-      Finished = seen;
-      lock.unlock();
-      Cv.notify_all();
+      ++Consumed;
+      if (CallerWaiting) FreeCv.notify_one();
     }
   }
 
-  void Post(const unsigned char* data, std::size_t len, unsigned kinds) {
+  // Starts a file whose helper part is `kinds`; the helper is idle between files.
+  void BeginShared(unsigned kinds) {
     if (!Helper.joinable()) Helper = std::thread([this] { HelperLoop(); });
-    {
-      std::lock_guard lock(Mutex);
-      ChunkData = data;
-      ChunkLen = len;
-      HelperKinds = kinds;
-      ++Posted;
-    }
-    Cv.notify_all();
+    std::lock_guard lock(Mutex);
+    Produced = Consumed = 0;
+    HelperKinds = kinds;
+  }
+
+  // The buffer for the next chunk, once the helper has finished with it.
+  unsigned char* NextBuffer() {
+    std::unique_lock lock(Mutex);
+    CallerWaiting = true;
+    FreeCv.wait(lock, [&] { return Produced - Consumed < kRing; });
+    CallerWaiting = false;
+    return Ring[Produced % kRing].data();
+  }
+
+  void Publish(std::size_t len) {
+    std::lock_guard lock(Mutex);
+    Lengths[Produced % kRing] = len;
+    ++Produced;
+    if (HelperWaiting) WorkCv.notify_one();
   }
 
   void WaitHelper() {
     std::unique_lock lock(Mutex);
-    Cv.wait(lock, [&] { return Finished == Posted; });
+    CallerWaiting = true;
+    FreeCv.wait(lock, [&] { return Consumed == Produced; });
+    CallerWaiting = false;
   }
 };
 
@@ -169,8 +186,10 @@ bool FileChecksummer::Compute(int dirFd, const char* name, unsigned kinds, Check
     helper = kinds & ~own;
   }
 
+  if (share) d.BeginShared(helper);
   for (;;) {
-    const ssize_t n = read(fd, d.Buffer.data(), d.Buffer.size());
+    unsigned char* buffer = share ? d.NextBuffer() : d.Ring[0].data();
+    const ssize_t n = read(fd, buffer, kBufferSize);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (share) d.WaitHelper();
@@ -178,14 +197,10 @@ bool FileChecksummer::Compute(int dirFd, const char* name, unsigned kinds, Check
     }
     if (n == 0) break;
     const auto len = static_cast<std::size_t>(n);
-    if (share) {
-      d.Post(d.Buffer.data(), len, helper);
-      d.Feed(own, d.Buffer.data(), len);
-      d.WaitHelper();
-    } else {
-      d.Feed(own, d.Buffer.data(), len);
-    }
+    if (share) d.Publish(len);
+    d.Feed(own, buffer, len);
   }
+  if (share) d.WaitHelper();
 
   if (kinds & ckMD5) out.MD5 = d.Md5.Finish();
   if (kinds & ckSHA1) out.SHA1 = d.Sha1.Finish();
