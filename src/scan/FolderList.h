@@ -58,6 +58,8 @@ class TDirFolder : public TLmPersistent {
 class TDirFolderList : public TLmObjectList<TDirFolder> {
  public:
   static constexpr const char* kSectionPrefix = "Folder";
+  /// A list that does not own its entries refers to those of another list.
+  explicit TDirFolderList(bool ownsObjects = true) : TLmObjectList<TDirFolder>(ownsObjects) {}
 
   /// Index of the first entry that is the same folder as `dir`, else -1.
   int IndexOfDir(const std::string& dir) const;

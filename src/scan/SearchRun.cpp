@@ -1,0 +1,402 @@
+#include "scan/SearchRun.h"
+
+#include <algorithm>
+
+#include "columns/FileInfoCol.h"
+#include "foundation/NumberText.h"
+
+namespace lw {
+
+namespace {
+
+std::string WithSlash(const std::string& folder) {
+  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
+std::string_view LastComponent(std::string_view folder) {
+  if (folder == "/") return folder;
+  const auto slash = folder.rfind('/');
+  return slash == std::string_view::npos ? folder : folder.substr(slash + 1);
+}
+
+std::size_t CodePoints(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+// --- progress displays
+
+void WaitingSearchProgress::Run(const std::function<void()>& shown, const std::function<void()>&) {
+  {
+    std::lock_guard lock(FMutex);
+    FFinished = false;
+  }
+  shown();
+  std::unique_lock lock(FMutex);
+  FCond.wait(lock, [this] { return FFinished; });
+}
+
+void WaitingSearchProgress::Finish() {
+  {
+    std::lock_guard lock(FMutex);
+    FFinished = true;
+  }
+  FCond.notify_all();
+}
+
+void ConsoleSearchProgress::SetMainText(const std::string& text) {
+  std::lock_guard lock(FLineMutex);
+  std::fprintf(FOut, "\r%s\x1b[K", text.c_str());
+  std::fflush(FOut);
+  FLineShown = true;
+}
+
+void ConsoleSearchProgress::Finish() {
+  {
+    std::lock_guard lock(FLineMutex);
+    if (FLineShown) std::fputc('\n', FOut);
+    FLineShown = false;
+  }
+  WaitingSearchProgress::Finish();
+}
+
+// --- the run
+
+TSearchRun::~TSearchRun() { TerminateSearchThread(); }
+
+void TSearchRun::TerminateSearchThread() {
+  if (!FThread) return;
+  FThread->Terminate();
+  FThread->WaitFor();
+  FThread.reset();
+}
+
+bool TSearchRun::StartSearchPre() {
+  FoldersToList.Clear();
+  FoldersToIgnore.clear();
+  std::vector<std::string> missing;
+  for (TDirFolder* f : FFoldersUser) {
+    if (f->FIgnore) FoldersToIgnore.push_back(f->Dir());
+    else if (FolderExists(f->Dir())) FoldersToList.Add(f);
+    else missing.push_back(f->Dir());
+  }
+  if (!FoldersToList.Empty()) {
+    if (!missing.empty()) {
+      std::string text = "Die folgenden Ordner existieren nicht. Vorgang ohne diese Ordner fortsetzen?\n";
+      for (const auto& m : missing) text += "\n" + m;
+      if (FMessages.Show(MsgKind::Error, text, mbYes | mbNo, mbNo) != mbYes) return false;
+    }
+  } else {
+    if (OnShowPage) OnShowPage(TSearchPage::Folders);
+    if (missing.empty())
+      FMessages.Error(
+          "In der Liste \"Ausgewählte Ordner\" befinden sich keine Ordner. Um Ordner in diese "
+          "Liste einzufügen, wählen Sie zunächst unter \"Verfügbare Ordner\" einen Ordner aus "
+          "und klicken dann den Schalter \"Ordner hinzufügen\" an.");
+    else
+      FMessages.Error(
+          "Alle in der der Liste \"Ausgewählte Ordner\" angegebenen Ordner existieren nicht. "
+          "Fügen Sie existierende Ordner dieser Liste hinzu.");
+    return false;
+  }
+  if (!Settings.Filters.Check(FMessages)) {
+    if (OnShowPage) OnShowPage(TSearchPage::Files);
+    return false;
+  }
+  if (ListLayout() && Settings.Columns.empty()) {
+    FMessages.Error("In der Liste \"Spalten zum Auflisten\" muss mindestens ein Eintrag vorhanden sein.");
+    if (OnShowPage) OnShowPage(TSearchPage::Columns);
+    return false;
+  }
+  IsFileMarker = Settings.SortDirectionAsc ? "1" : "0";
+  IsDirMarker = Settings.SortDirectionAsc ? "0" : "1";
+  if (OnBusy) OnBusy(true);
+  bool result = false;
+  try {
+    result = StartSearch();
+  } catch (...) {
+    if (OnBusy) OnBusy(false);
+    throw;
+  }
+  if (OnBusy) OnBusy(false);
+  return result;
+}
+
+void TSearchRun::SetupColumns() {
+  const auto& cols = Settings.Columns;
+  FColumnCount = static_cast<int>(cols.size());
+  const int n = FColumnCount;
+  UserSortCol = -1;
+  HasExtraSortCol = HasExtraFileNameCol = false;
+  FSortColumnChosen = false;
+  FUsedPlainSortKey = false;
+  SortCol2 = -1;
+  SortColContentType = ctString;
+  if (Settings.SortField != fstNone) {
+    const auto it = std::find(cols.begin(), cols.end(), Settings.SortField);
+    if (it != cols.end()) {
+      UserSortCol = ColFirstUserCol + static_cast<int>(it - cols.begin());
+      FSortColumnChosen = true;
+    } else {
+      UserSortCol = ColFirstUserCol + n;
+      HasExtraSortCol = true;
+    }
+    SortColContentType = FileSelToContentType(Settings.SortField);
+    if (Settings.SortField != fstDirAndFileNameReal) {
+      const auto full = std::find(cols.begin(), cols.end(), fstDirAndFileNameReal);
+      if (full != cols.end()) {
+        SortCol2 = ColFirstUserCol + static_cast<int>(full - cols.begin());
+      } else {
+        SortCol2 = ColFirstUserCol + n + 1;
+        HasExtraFileNameCol = true;
+      }
+    }
+  }
+  RealSortCol = UserSortCol;
+}
+
+bool TSearchRun::StartSearch() {
+  // 1. per-run state
+  FilesFoundProgress = 0;
+  AbortScan = false;
+  Files.Clear();
+  DirCountAll = 0;
+  Row = -1;
+  FolderInfos.clear();
+  FolderInfosDirList.clear();
+  FFoldersListed.clear();
+  ActFolder = nullptr;
+  DefaultFillWidthCol = 0;
+  FLastReported = -1;
+  for (TDirFolder* f : FoldersToList) f->FSubDirsListed = 0;
+  TreeEmptySymbol.assign(CodePoints(Settings.TreeLevelSymbol), ' ');
+
+  // 2. the previous run's thread and tree go
+  TerminateSearchThread();
+
+  // 3.-5. the engine, its criteria and the table layout
+  FThread = std::make_unique<TSearchThread>();
+  TFindFile& ff = FThread->FindFile();
+  ff.NewFolderAtLocation = true;
+  ff.OnFound = [this](TFindFile& f, const std::string& folder, FileEntry& entry, std::int64_t) {
+    FileFound(f, folder, entry);
+  };
+  ff.OnNewFolder = [this](TFindFile& f, const std::string& folder, bool& skip) { NewFolder(f, folder, skip); };
+  ff.OnFilesListed = [this](TFindFile& f, const std::string& folder) { FilesListed(f, folder); };
+  for (const TDirFolder* f : FoldersToList) ff.Locations.Add(f->Dir(), f->FFolderDepth);
+  ff.CountSizeFilesInAllSubdirs = Settings.CountAllSubdirs;
+  ff.IgnoreFolderPath = FoldersToIgnore;
+  Settings.Filters.ApplyTo(ff, Now ? Now() : lw::Now());
+  SetupColumns();
+
+  ColumnRunSettings columnSettings;
+  columnSettings.DirRealDepth = Settings.DirRealDepth;
+  columnSettings.Columns = Settings.Columns;
+  if (HasExtraSortCol) columnSettings.Columns.push_back(Settings.SortField);
+  if (HasExtraFileNameCol) columnSettings.Columns.push_back(fstDirAndFileNameReal);
+  columnSettings.Format = GlobalFormatSettings();
+  FContext = std::make_unique<FileColumnContext>(std::move(columnSettings),
+                                                 MakeColumnServices ? MakeColumnServices() : ColumnServices{});
+
+  // 6. progress display and start handshake
+  FProgress.SetTitle("Dateien werden gesucht...");
+  FProgress.SetMainText("");
+  auto latch = std::make_shared<StartLatch>();
+  FThread->WaitForEvent = latch;
+  FThread->OnTerminate = [this] { FProgress.Finish(); };
+  FThread->Start();
+  FProgress.Run([latch] { latch->Signal(); },
+                [this] {
+                  AbortScan = true;
+                  TerminateSearchThread();
+                });
+  if (FThread) FThread->WaitFor();
+  FContext.reset();
+
+  // 7. cancelled: no message, no table
+  if (AbortScan) {
+    TerminateSearchThread();
+    Files.Clear();
+    return false;
+  }
+
+  // 8. result checks
+  TFolderInfo* root = Root();
+  const std::int64_t filesFound = root ? root->FFilesWithSubDirs : 0;
+  bool ok;
+  if (ListLayout()) ok = filesFound > 0;
+  else if (Settings.Layout == TListLayout::FoldersOnly) ok = !FolderInfosDirList.empty();
+  else ok = DirCountAll > 0 || filesFound > 0;
+  if (!ok) {
+    FMessages.Info("Es wurden keine Dateien und Ordner gefunden, die Ihren Suchkriteren entsprechen.");
+    return false;
+  }
+
+  // 9. sort
+  SortTable();
+
+  // 10. folder lists of the other layouts
+  if (Settings.Layout == TListLayout::FoldersOnly) {
+    std::stable_sort(FolderInfosDirList.begin(), FolderInfosDirList.end(),
+                     [](const TFolderInfo* a, const TFolderInfo* b) {
+                       return CompareLogicalNames(a->FDirFull, b->FDirFull) < 0;
+                     });
+  } else if (Settings.Layout == TListLayout::Tree && root) {
+    root->FChilds.Sort();
+    ActFolder = root->GetNext();
+  }
+
+  // 11.-12. export width hint and counters
+  FillCounters();
+  return true;
+}
+
+void TSearchRun::ReportProgress(bool force) {
+  // The texts change with every file; a display needs them a few times a second at most.
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && FilesFoundProgress - FLastReported < 256 &&
+      now - FLastReportTime < std::chrono::milliseconds(200))
+    return;
+  FLastReported = FilesFoundProgress;
+  FLastReportTime = now;
+  FProgress.SetMainText(IntToStrThousands(FilesFoundProgress, GlobalFormatSettings()) + " Dateien gefunden");
+  FProgress.SetOperationText("Je nach Ordnergröße kann die Suche viele Minuten dauern.");
+}
+
+void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& entry) {
+  try {
+    ReportProgress(FLastReported < 0);
+    if (!ListLayout()) return;
+    ++FilesFoundProgress;
+    ++Row;
+    Files.SetCell(ColPath, Row, folder);
+    Files.SetCell(ColIsDir, Row, IsFileMarker);
+    FContext->BeginFile(folder, entry);
+    struct EndFile {
+      FileColumnContext& ctx;
+      ~EndFile() { ctx.EndFile(); }
+    } endFile{*FContext};
+    const int n = FColumnCount;
+    for (int i = 0; i < n; ++i) {
+      const TFileSelType col = Settings.Columns[static_cast<std::size_t>(i)];
+      FContext->PrintCol(col, FPlain, FValue);
+      Files.SetCell(ColFirstUserCol + i, Row, FValue);
+      if (FSortColumnChosen && ColFirstUserCol + i == UserSortCol && !FPlain.empty()) {
+        Files.SetCell(ColFirstUserCol + n, Row, FPlain);
+        RealSortCol = ColFirstUserCol + n;
+        FUsedPlainSortKey = true;
+      }
+    }
+    if (HasExtraSortCol) {
+      FContext->PrintCol(Settings.SortField, FPlain, FValue);
+      Files.SetCell(ColFirstUserCol + n, Row, FPlain.empty() ? FValue : FPlain);
+    }
+    if (HasExtraFileNameCol) {
+      FContext->PrintCol(fstDirAndFileNameReal, FPlain, FValue);
+      Files.SetCell(ColFirstUserCol + n + 1, Row, FValue);
+    }
+  } catch (...) {
+    // One file's trouble ends only its own row; the walk goes on.
+  }
+}
+
+void TSearchRun::NewFolder(TFindFile& ff, const std::string& folder, bool& skip) {
+  const TFolderInfo* node = ff.ActFolder();
+  if ((node && !node->FVisible) || !FolderRows()) return;
+  if (!FFoldersListed.insert(folder).second) {
+    skip = true;  // already listed: a chosen folder inside another one
+    return;
+  }
+  ++Row;
+  ++DirCountAll;
+  Files.SetCell(ColPath, Row, folder);
+  Files.SetCell(ColIsDir, Row, IsDirMarker);
+}
+
+void TSearchRun::FilesListed(TFindFile& ff, const std::string& folder) {
+  TFolderInfo* node = ff.ActFolder();
+  if (!node || !node->FVisible) return;
+  if (ListLayout()) {
+    FolderInfos[WithSlash(folder)] = node;
+    if (node->FFiles > 0) FoldersToList.IncSubDirsListed(folder);
+    return;
+  }
+  ++FilesFoundProgress;
+  ReportProgress(false);
+  const bool showEmpty = Settings.Layout == TListLayout::Tree || Settings.ShowEmptyFolders;
+  if (!showEmpty && node->FFiles == 0) return;
+  if (Settings.Layout == TListLayout::Tree)
+    node->FDir = node->FDepth == 0 ? folder : std::string(LastComponent(folder));
+  else
+    node->FDir = folder;
+  node->FDirFull = folder;
+  if (Settings.Layout == TListLayout::FoldersOnly) FolderInfosDirList.push_back(node);
+}
+
+void TSearchRun::SortTable() {
+  std::vector<int> keys;
+  std::vector<TContentType> types;
+  if (FolderRows()) {
+    keys = {ColPath, ColIsDir};
+    types = {ctString, ctString};
+  }
+  if (Settings.SortField != fstNone && RealSortCol >= 0) {
+    // Rows without a sortable value key on their display value, so all rows compare alike.
+    if (FUsedPlainSortKey && RealSortCol != UserSortCol) {
+      for (std::int64_t r = 0; r < Files.RowCount(); ++r) {
+        const auto line = Files.GetLine(r);
+        if (line && line.Cell(ColIsDir) == IsFileMarker && !line.HasCell(RealSortCol)) {
+          const std::string display(line.Cell(UserSortCol));
+          Files.SetCell(RealSortCol, r, display);
+        }
+      }
+    }
+    keys.push_back(RealSortCol);
+    types.push_back(SortColContentType);
+    if (SortCol2 >= 0) {
+      keys.push_back(SortCol2);
+      types.push_back(ctString);
+    }
+  }
+  if (keys.empty()) return;
+  Files.Sort(keys, noFirst, Settings.SortDirectionAsc, types, GlobalFormatSettings());
+}
+
+void TSearchRun::FillCounters() {
+  int counterCol = -1, zerosCol = -1;
+  for (std::size_t i = 0; i < Settings.Columns.size(); ++i) {
+    const TFileSelType c = Settings.Columns[i];
+    if (c == fstFileIcon || c == fstCounter || c == fstCounterZeros)
+      DefaultFillWidthCol = std::max(DefaultFillWidthCol, static_cast<int>(i) + 1);
+    if (c == fstCounter && counterCol < 0) counterCol = ColFirstUserCol + static_cast<int>(i);
+    if (c == fstCounterZeros && zerosCol < 0) zerosCol = ColFirstUserCol + static_cast<int>(i);
+    if (counterCol >= 0 && zerosCol >= 0) break;
+  }
+  if (counterCol < 0 && zerosCol < 0) return;
+  auto isFileRow = [&](std::int64_t r) {
+    const std::string_view marker = Files.GetCell(ColIsDir, r);
+    return marker.empty() || marker == IsFileMarker;
+  };
+  std::size_t width = 0;
+  if (zerosCol >= 0) {
+    std::int64_t total = 0;
+    for (std::int64_t r = 0; r < Files.RowCount(); ++r)
+      if (isFileRow(r)) ++total;
+    width = std::to_string(total).size();
+  }
+  std::int64_t k = 0;
+  for (std::int64_t r = 0; r < Files.RowCount(); ++r) {
+    if (!isFileRow(r)) continue;
+    ++k;
+    const std::string number = std::to_string(k);
+    if (counterCol >= 0) Files.SetCell(counterCol, r, number);
+    if (zerosCol >= 0)
+      Files.SetCell(zerosCol, r, std::string(width > number.size() ? width - number.size() : 0, '0') + number);
+  }
+}
+
+}  // namespace lw

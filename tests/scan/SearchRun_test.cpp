@@ -1,0 +1,241 @@
+#include "scan/SearchRun.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TestDir.h"
+
+namespace lw {
+namespace {
+
+// Cancels as soon as the search reports its first progress text.
+class CancellingProgress : public WaitingSearchProgress {
+ public:
+  void SetMainText(const std::string& text) override {
+    if (text.empty()) return;
+    std::lock_guard lock(FMutex);
+    FGotText = true;
+    FCond.notify_all();
+  }
+  void Run(const std::function<void()>& shown, const std::function<void()>& cancel) override {
+    shown();
+    {
+      std::unique_lock lock(FMutex);
+      FCond.wait(lock, [this] { return FGotText || FFinished; });
+    }
+    cancel();
+  }
+
+ private:
+  bool FGotText = false;
+};
+
+class SearchRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.WriteFile("A/big.txt", std::string(300, 'x'));
+    dir.WriteFile("A/small.txt", std::string(10, 'x'));
+    dir.WriteFile("A/B/mid.txt", std::string(100, 'x'));
+    dir.WriteFile("A/B/tiny.txt", std::string(1, 'x'));
+    dir.WriteFile("C/c10.txt", std::string(50, 'x'));
+    dir.WriteFile("C/c9.txt", std::string(60, 'x'));
+    run.Settings.Columns = {fstFileNameExtReal};
+    run.Settings.SortField = fstNone;
+  }
+  void AddFolder(const std::string& rel, std::int32_t depth, bool ignore = false) {
+    folders.Add(std::make_unique<TDirFolder>(dir / rel, depth, ignore));
+  }
+  // Rows as "D <folder>" or "F <folder-relative-to-test-dir> <cells from column 2>".
+  std::vector<std::string> Rows(int lastCol) const {
+    std::vector<std::string> out;
+    for (std::int64_t r = 0; r < run.Files.RowCount(); ++r) {
+      const std::string path(run.Files.GetCell(TSearchRun::ColPath, r));
+      const std::string rel = path.substr(dir.Path().size() + 1);
+      if (run.Files.GetCell(TSearchRun::ColIsDir, r) == run.IsDirMarker) {
+        out.push_back("D " + rel);
+        continue;
+      }
+      std::string line = "F " + rel;
+      for (int c = 2; c <= lastCol; ++c) line += " " + std::string(run.Files.GetCell(c, r));
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  test::TestDir dir;
+  TDirFolderList folders;
+  ScriptedMessages msgs;
+  WaitingSearchProgress progress;
+  TSearchRun run{folders, msgs, progress};
+};
+
+TEST_F(SearchRunTest, NestedChosenFoldersAreListedOnceWithFolderRows) {
+  AddFolder("A", -1);
+  AddFolder("A/B", -1);
+  run.Settings.SortField = fstFileNameExtReal;
+  run.Settings.GroupHeader = true;
+  ASSERT_TRUE(run.StartSearchPre());
+  EXPECT_EQ(Rows(2), (std::vector<std::string>{"D A", "F A big.txt", "F A small.txt", "D A/B",
+                                               "F A/B mid.txt", "F A/B tiny.txt"}));
+  EXPECT_EQ(run.DirCountAll, 2);
+
+  // Without folder rows the engine walks both, so B's files come twice.
+  run.Settings.GroupHeader = false;
+  ASSERT_TRUE(run.StartSearchPre());
+  EXPECT_EQ(run.Files.RowCount(), 6);
+  EXPECT_EQ(run.Root()->FFilesWithSubDirs, 6);
+  EXPECT_TRUE(msgs.Records.empty());
+  // A, A/B and A/B again (as its own location) have files; all count for the first entry.
+  EXPECT_EQ(folders[0]->FSubDirsListed, 3);
+}
+
+TEST_F(SearchRunTest, DescendingSizeSortWithFolderRows) {
+  AddFolder("A", -1);
+  AddFolder("C", 0);
+  run.Settings.Columns = {fstFileNameExtReal, fstFileSizeBytes};
+  run.Settings.SortField = fstFileSizeBytes;
+  run.Settings.SortDirectionAsc = false;
+  run.Settings.GroupHeader = true;
+  ASSERT_TRUE(run.StartSearchPre());
+  EXPECT_EQ(run.IsFileMarker, "0");
+  EXPECT_EQ(run.IsDirMarker, "1");
+  const auto rows = Rows(2);
+  EXPECT_EQ(rows, (std::vector<std::string>{"D C", "F C c9.txt", "F C c10.txt", "D A/B",
+                                            "F A/B mid.txt", "F A/B tiny.txt", "D A", "F A big.txt",
+                                            "F A small.txt"}));
+}
+
+TEST_F(SearchRunTest, SortByAColumnThatIsNotShown) {
+  AddFolder("A", -1);
+  run.Settings.Columns = {fstFileNameExtReal};
+  run.Settings.SortField = fstFileSizeBytes;
+  ASSERT_TRUE(run.StartSearchPre());
+  EXPECT_TRUE(run.HasExtraSortCol);
+  EXPECT_EQ(run.RealSortCol, 3);
+  EXPECT_TRUE(run.HasExtraFileNameCol);
+  EXPECT_EQ(run.SortCol2, 4);
+  EXPECT_EQ(run.SortColContentType, ctInteger);
+  EXPECT_EQ(Rows(2), (std::vector<std::string>{"F A/B tiny.txt", "F A small.txt", "F A/B mid.txt",
+                                               "F A big.txt"}));
+  EXPECT_EQ(run.Files.GetCell(4, 0), dir / "A/B/tiny.txt");
+
+  // Sorted by the chosen full path: no second key.
+  run.Settings.Columns = {fstDirAndFileNameReal, fstFileNameExtReal};
+  run.Settings.SortField = fstFileNameExtReal;
+  ASSERT_TRUE(run.StartSearchPre());
+  EXPECT_EQ(run.UserSortCol, 3);
+  EXPECT_EQ(run.SortCol2, 2);
+  EXPECT_FALSE(run.HasExtraFileNameCol);
+  run.Settings.SortField = fstDirAndFileNameReal;
+  ASSERT_TRUE(run.StartSearchPre());
+  EXPECT_EQ(run.SortCol2, -1);
+}
+
+TEST_F(SearchRunTest, CountersFollowTheSortedFileRows) {
+  for (int i = 0; i < 12; ++i) dir.WriteFile("C/n" + std::to_string(i) + ".dat");
+  AddFolder("C", 0);
+  run.Settings.Columns = {fstCounterZeros, fstFileNameExtReal, fstCounter};
+  run.Settings.SortField = fstFileNameExtReal;
+  run.Settings.GroupHeader = true;
+  run.Settings.Filters.FileMask = "*.dat";
+  ASSERT_TRUE(run.StartSearchPre());
+  const auto rows = Rows(4);
+  ASSERT_EQ(rows.size(), 13u);
+  EXPECT_EQ(rows[0], "D C");  // folder rows get no counter
+  EXPECT_EQ(rows[1], "F C 01 n0.dat 1");
+  EXPECT_EQ(rows[3], "F C 03 n2.dat 3");
+  EXPECT_EQ(rows[12], "F C 12 n11.dat 12");
+  EXPECT_EQ(run.DefaultFillWidthCol, 3);
+}
+
+TEST_F(SearchRunTest, ChecksBeforeTheRun) {
+  std::vector<TSearchPage> pages;
+  run.OnShowPage = [&](TSearchPage p) { pages.push_back(p); };
+  // Nothing chosen, or everything excluded.
+  AddFolder("A", -1, true);
+  EXPECT_FALSE(run.StartSearchPre());
+  EXPECT_EQ(msgs.Texts().back(),
+            "In der Liste \"Ausgewählte Ordner\" befinden sich keine Ordner. Um Ordner in diese Liste "
+            "einzufügen, wählen Sie zunächst unter \"Verfügbare Ordner\" einen Ordner aus und klicken "
+            "dann den Schalter \"Ordner hinzufügen\" an.");
+  AddFolder("gone", -1);
+  EXPECT_FALSE(run.StartSearchPre());
+  EXPECT_EQ(msgs.Texts().back(),
+            "Alle in der der Liste \"Ausgewählte Ordner\" angegebenen Ordner existieren nicht. Fügen "
+            "Sie existierende Ordner dieser Liste hinzu.");
+  EXPECT_EQ(pages, (std::vector<TSearchPage>{TSearchPage::Folders, TSearchPage::Folders}));
+
+  // Some missing: the question decides.
+  AddFolder("C", 0);
+  msgs.Answers = {mbNo};
+  EXPECT_FALSE(run.StartSearchPre());
+  EXPECT_EQ(msgs.Texts().back(), "Die folgenden Ordner existieren nicht. Vorgang ohne diese Ordner fortsetzen?\n\n" +
+                                     (dir / "gone"));
+  msgs.Answers = {mbYes};
+  EXPECT_TRUE(run.StartSearchPre());
+  EXPECT_EQ(run.FoldersToIgnore, std::vector<std::string>{dir / "A"});
+
+  // Filter and column checks.
+  msgs.Answers = {mbYes};
+  run.Settings.Filters.FileSizeMin = run.Settings.Filters.FileSizeMax = true;
+  run.Settings.Filters.FileSizeMinValue = "5";
+  EXPECT_FALSE(run.StartSearchPre());
+  EXPECT_EQ(pages.back(), TSearchPage::Files);
+  run.Settings.Filters.FileSizeMin = false;
+  run.Settings.Columns.clear();
+  msgs.Answers = {mbYes};
+  EXPECT_FALSE(run.StartSearchPre());
+  EXPECT_EQ(msgs.Texts().back(), "In der Liste \"Spalten zum Auflisten\" muss mindestens ein Eintrag vorhanden sein.");
+  EXPECT_EQ(pages.back(), TSearchPage::Columns);
+}
+
+TEST_F(SearchRunTest, ExcludedFolderAndItsSubtreeAreSkipped) {
+  AddFolder("A", -1);
+  AddFolder("A/B", -1, true);
+  ASSERT_TRUE(run.StartSearchPre());
+  EXPECT_EQ(run.Files.RowCount(), 2);
+  EXPECT_EQ(run.Root()->FFilesWithSubDirs, 2);
+}
+
+TEST_F(SearchRunTest, NothingFoundAndTheTreeLayout) {
+  AddFolder("A", -1);
+  run.Settings.Filters.FileMask = "*.none";
+  EXPECT_FALSE(run.StartSearchPre());
+  EXPECT_EQ(msgs.Texts().back(), "Es wurden keine Dateien und Ordner gefunden, die Ihren Suchkriteren entsprechen.");
+
+  // The tree passes with folder rows alone; the folders get their display names.
+  msgs.Records.clear();
+  run.Settings.Layout = TListLayout::Tree;
+  run.Settings.TreeLevelSymbol = "│  ";
+  ASSERT_TRUE(run.StartSearchPre());
+  EXPECT_TRUE(msgs.Records.empty());
+  EXPECT_EQ(run.TreeEmptySymbol, "   ");
+  ASSERT_NE(run.ActFolder, nullptr);
+  EXPECT_EQ(run.ActFolder->FDir, dir / "A");
+  ASSERT_EQ(run.ActFolder->FChilds.Count(), 1u);
+  EXPECT_EQ(run.ActFolder->FChilds[0]->FDir, "B");
+
+  // Folders only: empty folders are left out unless asked for.
+  run.Settings.Layout = TListLayout::FoldersOnly;
+  EXPECT_FALSE(run.StartSearchPre());
+  run.Settings.Filters.FileMask = "*.*";
+  ASSERT_TRUE(run.StartSearchPre());
+  ASSERT_EQ(run.FolderInfosDirList.size(), 2u);
+  EXPECT_EQ(run.FolderInfosDirList[0]->FDir, dir / "A");
+  EXPECT_EQ(run.FolderInfosDirList[1]->FDirFull, dir / "A/B");
+}
+
+TEST_F(SearchRunTest, CancelLeavesNoMessageAndNoTable) {
+  for (int i = 0; i < 2000; ++i) dir.WriteFile("C/many/f" + std::to_string(i));
+  CancellingProgress cancelling;
+  TSearchRun r(folders, msgs, cancelling);
+  r.Settings.Columns = {fstFileNameExtReal};
+  AddFolder("C", -1);
+  EXPECT_FALSE(r.StartSearchPre());
+  EXPECT_TRUE(r.AbortScan);
+  EXPECT_TRUE(msgs.Records.empty());
+  EXPECT_EQ(r.Files.RowCount(), 0);
+  EXPECT_EQ(r.SearchThread(), nullptr);
+}
+
+}  // namespace
+}  // namespace lw
