@@ -763,6 +763,9 @@ void XlsxPackageWriter::Save(const std::string& fileName) {
   Prepare();
   try {
     TLmZipFile zip(fileName);
+    // zlib's usual level: the archive library would otherwise use its strongest (and by far
+    // slowest) level, for a few per cent less size.
+    zip.SetCompressionLevel(6);
     zip.AddText("xl\\workbook.xml", WorkbookPart());
     zip.AddText("xl\\styles.xml", StylesPart());
     for (int i = 0; i < FBook.Sheets.Count(); ++i) {
