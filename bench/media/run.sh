@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Photo columns against exiftool: builds media_bench, makes a folder of 1,000 JPEG photos with
+# camera data (copies of the test photos), and times both over it, best of three each.
+#   bench/media/run.sh [WORKDIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+work=${1:-$(mktemp -d)}
+build="$work/build"
+photos="$work/photos"
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -- -j2 --quiet
+
+rm -rf "$photos"; mkdir -p "$photos"
+fixtures=("$top"/tests/fixtures/media/{nikon_d2h,canon_makernote,iphone4s_lens}.jpg)
+for i in $(seq -w 0 999); do
+  cp "${fixtures[$((10#$i % 3))]}" "$photos/IMG_$i.jpg"
+done
+
+best() {  # best wall-clock seconds of three runs of a command
+  local b=""
+  for _ in 1 2 3; do
+    local s e t
+    s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N)
+    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.4f", e - s }')
+    if [[ -z "$b" ]] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
+  done
+  echo "$b"
+}
+
+ours_line=$("$build/media_bench" "$photos" 3)
+ours=${ours_line##*seconds=}
+tool=$(best exiftool -fast -csv "$photos")
+echo "media_bench: $ours_line"
+printf 'exiftool -fast -csv: seconds=%.4f\n' "$tool"
+awk -v o="$ours" -v t="$tool" 'BEGIN { printf "ratio (ours / exiftool) = %.4f  (target: at most 0.5)\n", o / t }'
