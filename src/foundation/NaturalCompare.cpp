@@ -362,4 +362,10 @@ std::uint64_t NaturalKeyPrefix(std::string_view text) {
   return i == 0 ? 0 : key << (8 * (8 - i));
 }
 
+void AppendNaturalKey(std::string& out, std::string_view text) {
+  PrimaryStream stream(text);
+  for (int byte = stream.Next(); byte >= 0; byte = stream.Next())
+    out += static_cast<char>(byte);
+}
+
 }  // namespace lw

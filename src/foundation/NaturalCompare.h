@@ -37,6 +37,11 @@ int NaturalCompare(std::string_view a, std::string_view b);
 /// say nothing; then NaturalCompare decides. Used to sort many texts quickly.
 std::uint64_t NaturalKeyPrefix(std::string_view text);
 
+/// Appends the whole first level of NaturalCompare as bytes: keys compared bytewise (a key
+/// that is a prefix of another first) order texts as NaturalCompare does, except that equal
+/// keys leave the decision to NaturalCompare. Sorting many texts compares these keys.
+void AppendNaturalKey(std::string& out, std::string_view text);
+
 /// Decodes the UTF-8 character at `pos` and advances `pos`; an invalid byte gives
 /// 0xDC00 + byte and advances by one.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos);

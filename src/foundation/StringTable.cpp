@@ -501,26 +501,55 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   const std::size_t n = FRows.size();
   if (n < 2 || columns.empty()) return;
 
-  // Per key and row one 64-bit number: the value itself for numbers and dates, the leading
-  // part of the natural order for texts (ties are then decided on the texts).
+  // Per key and row one 64-bit number: the value itself for numbers and dates, the first
+  // eight bytes of the natural-order key for texts. Texts also keep their whole key in one
+  // buffer (consecutive equal cells, such as the folder of a folder's files, share theirs);
+  // only texts with equal keys are compared again in full.
   struct Key {
     int col;
     bool text;
     std::vector<std::uint64_t> values;
+    std::string keyBytes;
+    std::vector<std::uint64_t> spans;  // offset << 24 | length of each row's key
   };
   std::vector<Key> keys;
   keys.reserve(columns.size());
   for (std::size_t k = 0; k < columns.size(); ++k) {
     const TContentType type = k < contentTypes.size() ? contentTypes[k] : ctString;
-    Key key{columns[k], ComparesAsText(type), std::vector<std::uint64_t>(n)};
+    Key key{columns[k], ComparesAsText(type), std::vector<std::uint64_t>(n), {}, {}};
+    if (key.text) key.spans.resize(n);
+    std::string_view previous;
+    bool havePrevious = false;
     for (std::size_t r = 0; r < n; ++r) {
       const std::string_view cell = GetCell(key.col, static_cast<std::int64_t>(r));
-      key.values[r] = key.text ? NaturalKeyPrefix(cell)
-                               : ContentSortKey(cell, type, nullOrder, ascending, fs);
+      if (!key.text) {
+        key.values[r] = ContentSortKey(cell, type, nullOrder, ascending, fs);
+        continue;
+      }
+      if (havePrevious && cell == previous) {
+        key.values[r] = key.values[r - 1];
+        key.spans[r] = key.spans[r - 1];
+        continue;
+      }
+      const std::size_t offset = key.keyBytes.size();
+      AppendNaturalKey(key.keyBytes, cell);
+      const std::size_t length = std::min<std::size_t>(key.keyBytes.size() - offset, 0xFFFFFF);
+      std::uint64_t prefix = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) |
+                 (i < length ? static_cast<unsigned char>(key.keyBytes[offset + i]) : 0u);
+      key.values[r] = prefix;
+      key.spans[r] = (static_cast<std::uint64_t>(offset) << 24) | length;
+      previous = cell;
+      havePrevious = true;
     }
     keys.push_back(std::move(key));
   }
 
+  auto keyOf = [](const Key& key, std::uint32_t row) {
+    const std::uint64_t span = key.spans[row];
+    return std::string_view(key.keyBytes).substr(span >> 24, span & 0xFFFFFF);
+  };
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
   auto less = [&](std::uint32_t a, std::uint32_t b) {
@@ -528,10 +557,14 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
       const std::uint64_t x = key.values[a];
       const std::uint64_t y = key.values[b];
       int c = x < y ? -1 : (x > y ? 1 : 0);
-      if (c == 0 && key.text) {
-        const std::string_view va = GetCell(key.col, a);
-        const std::string_view vb = GetCell(key.col, b);
-        if (va != vb) c = NaturalCompare(va, vb);
+      if (c == 0 && key.text && key.spans[a] != key.spans[b]) {
+        const int k = keyOf(key, a).compare(keyOf(key, b));
+        c = k < 0 ? -1 : (k > 0 ? 1 : 0);
+        if (c == 0) {
+          const std::string_view va = GetCell(key.col, a);
+          const std::string_view vb = GetCell(key.col, b);
+          if (va != vb) c = NaturalCompare(va, vb);
+        }
       }
       if (c != 0) return ascending ? c < 0 : c > 0;
     }

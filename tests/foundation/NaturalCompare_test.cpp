@@ -88,6 +88,12 @@ TEST(NaturalCompareTest, PrefixAgreesWithComparison) {
     if (NaturalKeyPrefix(a) > NaturalKeyPrefix(b)) {
       EXPECT_GT(c, 0) << a << " / " << b;
     }
+    std::string ka, kb;
+    AppendNaturalKey(ka, a);
+    AppendNaturalKey(kb, b);
+    if (ka != kb) {
+      EXPECT_EQ(ka < kb, c < 0) << a << " / " << b;
+    }
   }
   auto byCompare = texts;
   std::sort(byCompare.begin(), byCompare.end(),
