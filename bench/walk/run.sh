@@ -2,6 +2,7 @@
 # Times the scan engine's walk (name, size, modification date and time of every file) against
 # the minimal C walker on the same generated tree, warm cache, and prints the ratio.
 #   bench/walk/run.sh [TREE_PARENT] [RUNS]
+# With LW_BENCH_SEARCH_RUN=1 it also measures the search run's table on a 1M-file tree.
 # Needs the shared benchmark tools (mktree.py, walk_limit.c) in ../shared/bench or $LW_BENCH_TOOLS.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -39,3 +40,13 @@ printf 'walk_limit -f -t iso: %.3f s (median of %d)\n' "$limit" "$runs"
 printf 'scan engine walk:     %.3f s (median of %d)\n' "$engine" "$runs"
 printf 'ratio: %.2f (target at most 1.30)\n' "$(echo "$engine / $limit" | bc -l)"
 : "$ours"
+
+# The search run's table for a 1M-file tree (name, size, date, time, sorted by name): time and
+# peak resident memory (target below 300 MiB). Slow to set up, so only on request.
+if [[ ${LW_BENCH_SEARCH_RUN:-0} == 1 ]]; then
+  large=$parent/large
+  [[ -d $large ]] || python3 "$tools/mktree.py" "$large" --preset large
+  cmake -S "$top/bench/walk" -B "$work/full" -G Ninja -DLW_BENCH_SEARCH_RUN=ON >/dev/null
+  cmake --build "$work/full" --target search_run_bench -- -j2 >/dev/null
+  "$work/full/search_run_bench" "$large"
+fi
