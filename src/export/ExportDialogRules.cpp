@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "export/ExportAssi.h"
+#include "foundation/LmProfile.h"
 #include "foundation/Messages.h"
 #include "foundation/NaturalCompare.h"
 
@@ -79,6 +80,61 @@ std::string InsertDestDir(const std::string& destination, const std::string& des
   std::string folder = destDir;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder + name;
+}
+
+std::string ExportWindowCaption(const TExportAssi& assi) {
+  return assi.Caption.empty() ? std::string("Export") : assi.Caption;
+}
+
+bool EvenLineFontFollowsOdd(const TExportAssi& assi, TExpFormat format) {
+  return assi.EvenLinesPickColorOnly &&
+         OneOf(format, {efRTF, efRTFImage, efPDF, efPrint, efImage});
+}
+
+void ApplyEvenLineFontRule(const TExportAssi& assi, TExportSettings& settings) {
+  if (!EvenLineFontFollowsOdd(assi, settings.ExpFormat)) return;
+  const TColor color = settings.FontLinesEven.Color;
+  settings.FontLinesEven = settings.FontLinesOdd;
+  settings.FontLinesEven.Color = color;
+}
+
+void PickEvenLineFont(const TExportAssi& assi, TExportSettings& settings,
+                      const TExportFont& chosen) {
+  if (EvenLineFontFollowsOdd(assi, settings.ExpFormat)) {
+    settings.FontLinesEven = settings.FontLinesOdd;
+    settings.FontLinesEven.Color = chosen.Color;
+  } else {
+    settings.FontLinesEven = chosen;
+  }
+}
+
+std::string AppendPageNumberVariable(const std::string& text, IMessages& messages,
+                                     const std::string& placeholder) {
+  if (!messages.Ask("Variable für Seitennummer einfügen?")) return text;
+  return text + " " + placeholder;
+}
+
+bool MayStartExport(bool previewInProgress, IMessages& messages) {
+  if (!previewInProgress) return true;
+  messages.Info("Bitte warten Sie, bis die Vorschau fertig geladen ist.");
+  return false;
+}
+
+std::string ManualPreviewHint() {
+  return "Um die Vorschau anzuzeigen, klicken Sie auf den Schalter \"Aktualisieren\".";
+}
+
+int ApplyCommandLineAtOpen(const TExportAssi& assi, const TCommandLine& commandLine,
+                           TLmProfiles& profiles, TExportSettings& settings) {
+  const bool hasTemplate = !assi.ParamTemplate.empty() && commandLine.HasParamKey(assi.ParamTemplate);
+  const bool hasFile = !assi.ParamFileName.empty() && commandLine.HasParamKey(assi.ParamFileName);
+  int applied = -1;
+  if (hasTemplate) {
+    applied = profiles.IndexOfName(commandLine.ParamValue(assi.ParamTemplate));
+    if (applied >= 0) profiles.ProfileUseByIndex(applied);
+  }
+  if (hasFile) settings.Destination = commandLine.ParamValue(assi.ParamFileName);
+  return applied;
 }
 
 // ---------------------------------------------------------------- FieldPage

@@ -11,11 +11,13 @@
 #include "export/ExpField.h"
 #include "export/ExpTypes.h"
 #include "export/ExportSettings.h"
+#include "foundation/CommandLine.h"
 
 namespace lw {
 
 class IMessages;
 class TExportAssi;
+class TLmProfiles;
 
 /// The formats in the order the format list shows them.
 const std::vector<TExpFormat>& ExportFormatList();
@@ -68,6 +70,37 @@ std::string FileDialogFilter(const std::string& extension);
 /// "O": the folder `destDir`, joined with the current destination's file name when that name
 /// contains a point.
 std::string InsertDestDir(const std::string& destination, const std::string& destDir);
+
+/// The window's title: the component's caption, "Export" when it has none.
+std::string ExportWindowCaption(const TExportAssi& assi);
+
+/// The even-line font follows the odd-line font in the page formats (RTF, RTF image, PDF,
+/// print, image file) when the component asks for it: after loading, the even-line font is
+/// the odd-line font with its own colour kept.
+bool EvenLineFontFollowsOdd(const TExportAssi& assi, TExpFormat format);
+void ApplyEvenLineFontRule(const TExportAssi& assi, TExportSettings& settings);
+/// The even-line font chosen in the font dialog: only its colour is taken while the rule
+/// above applies, otherwise the whole font.
+void PickEvenLineFont(const TExportAssi& assi, TExportSettings& settings,
+                      const TExportFont& chosen);
+
+/// The "..." of the page header and footer texts: after confirmation a blank and the
+/// page-number placeholder are appended. Returns the (possibly) changed text.
+std::string AppendPageNumberVariable(const std::string& text, IMessages& messages,
+                                     const std::string& placeholder = "<seite>");
+
+/// "Exportieren" while a preview is loading: tells the user to wait and returns false.
+bool MayStartExport(bool previewInProgress, IMessages& messages);
+
+/// The start page's text when automatic preview is off.
+std::string ManualPreviewHint();
+
+/// Command-line keys when the window opens with only one of them: a profile key alone applies
+/// that profile (when it exists), a file-name key alone presets the destination. With both
+/// keys the batch run takes over instead (TExportAssi::Execute). Returns the index of the
+/// applied profile, -1 when none.
+int ApplyCommandLineAtOpen(const TExportAssi& assi, const TCommandLine& commandLine,
+                           TLmProfiles& profiles, TExportSettings& settings);
 
 /// The field page: the component's fields as the list shows them.
 class FieldPage {

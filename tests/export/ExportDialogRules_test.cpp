@@ -7,6 +7,7 @@
 #include "FakeListing.h"
 #include "export/ExportAssi.h"
 #include "foundation/LmMemIniFile.h"
+#include "foundation/LmProfile.h"
 #include "foundation/Messages.h"
 
 namespace lw::test {
@@ -61,6 +62,69 @@ TEST(ExportDialogRulesTest, DestinationFollowsTheFormat) {
   EXPECT_EQ(FileDialogFilter(""), "Alle Dateien|*.*");
   EXPECT_EQ(InsertDestDir("/old/list.csv", "/home/u/Daten"), "/home/u/Daten/list.csv");
   EXPECT_EQ(InsertDestDir("/old/list", "/home/u/Daten"), "/home/u/Daten");
+}
+
+TEST(ExportDialogRulesTest, EvenLineFontFollowsTheOddOneInPageFormats) {
+  TExportAssi assi;
+  assi.EvenLinesPickColorOnly = true;
+  TExportSettings settings;
+  settings.FontLinesOdd.Name = "Liberation Serif";
+  settings.FontLinesOdd.Size = 14;
+  settings.FontLinesEven.Color = RGBColor(1, 2, 3);
+  TExportFont chosen;
+  chosen.Name = "Other";
+  chosen.Color = RGBColor(9, 9, 9);
+
+  settings.ExpFormat = efPDF;
+  ApplyEvenLineFontRule(assi, settings);
+  EXPECT_EQ(settings.FontLinesEven.Name, "Liberation Serif");
+  EXPECT_EQ(settings.FontLinesEven.Color, RGBColor(1, 2, 3));
+  PickEvenLineFont(assi, settings, chosen);
+  EXPECT_EQ(settings.FontLinesEven.Name, "Liberation Serif");
+  EXPECT_EQ(settings.FontLinesEven.Color, RGBColor(9, 9, 9));
+
+  settings.ExpFormat = efHTML;  // not a page format: the whole font is taken
+  PickEvenLineFont(assi, settings, chosen);
+  EXPECT_EQ(settings.FontLinesEven.Name, "Other");
+}
+
+TEST(ExportDialogRulesTest, SmallQuestionsAndHints) {
+  ScriptedMessages messages;
+  messages.Answers = {mbYes, mbNo};
+  EXPECT_EQ(AppendPageNumberVariable("Liste", messages), "Liste <seite>");
+  EXPECT_EQ(AppendPageNumberVariable("Liste", messages), "Liste");
+  EXPECT_TRUE(MayStartExport(false, messages));
+  EXPECT_FALSE(MayStartExport(true, messages));
+  EXPECT_EQ(messages.Texts().back(), "Bitte warten Sie, bis die Vorschau fertig geladen ist.");
+  EXPECT_EQ(ManualPreviewHint(),
+            "Um die Vorschau anzuzeigen, klicken Sie auf den Schalter \"Aktualisieren\".");
+  TExportAssi assi;
+  EXPECT_EQ(ExportWindowCaption(assi), "Export");
+}
+
+TEST(ExportDialogRulesTest, OneCommandLineKeyAtOpen) {
+  TExportAssi assi;
+  TLmMemIniFile ini("");
+  ini.WriteString("ExportProfile3", "Name", "Tabelle");
+  TLmProfiles profiles;
+  profiles.SectionPrefix = "ExportProfile";
+  profiles.LoadFromIni(ini, "ExportProfile");
+  std::string applied;
+  profiles.OnProfileLoad = [&](TLmProfile* profile, TCustomIniFile*, const std::string&) {
+    applied = profile ? profile->Name : "(none)";
+  };
+  profiles.ProfileUseEnabled = true;
+  TExportSettings settings;
+  // A host-stored list opens its file to apply a profile; without one nothing is loaded.
+  EXPECT_EQ(ApplyCommandLineAtOpen(assi, TCommandLine({"lw", "ExportTemplate=tabelle"}), profiles,
+                                   settings),
+            0);
+  EXPECT_EQ(ApplyCommandLineAtOpen(assi, TCommandLine({"lw", "ExportTemplate=Fehlt"}), profiles,
+                                   settings),
+            -1);
+  ApplyCommandLineAtOpen(assi, TCommandLine({"lw", "ExportFileName=/tmp/x.csv"}), profiles,
+                         settings);
+  EXPECT_EQ(settings.Destination, "/tmp/x.csv");
 }
 
 class FieldPageTest : public ::testing::Test {
