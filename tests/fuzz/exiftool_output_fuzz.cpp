@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int n = static_cast<int>(lw::MediaColumn::ExifCamera); n <= static_cast<int>(lw::MediaColumn::ExifLensID); ++n) {
     const std::string value = lw::ExifColumnText(static_cast<lw::MediaColumn>(n), reader);
     // Everything shown comes out as valid UTF-8.
-    if (lw::SanitizeUtf8(value) != value) std::abort();
+    if (lw::media::CleanText(value) != value) std::abort();
   }
 
   const std::size_t split = text.find('\0');
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)lw::ExifCameraName(make, model);
   (void)lw::ParseExifDateTime(text);
 
-  const std::string clean = lw::SanitizeUtf8(text);
-  if (lw::SanitizeUtf8(clean) != clean) std::abort();
-  (void)lw::TruncateCodePoints(clean, size % 50);
+  const std::string clean = lw::media::CleanText(text);
+  if (lw::media::CleanText(clean) != clean) std::abort();
+  (void)lw::media::TruncateCodePoints(clean, size % 50);
   (void)lw::MediaTextToInt(text);
   (void)lw::MediaTextFirstNumber(text);
   (void)lw::MediaTextToRoundedInt(text);

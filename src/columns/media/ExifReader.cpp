@@ -17,6 +17,9 @@
 #include "platform/Process.h"
 
 namespace lw {
+
+using namespace media;
+
 namespace {
 
 constexpr std::size_t kMaxMake = 32;
@@ -101,7 +104,7 @@ const Exiv2::Exifdatum* FindDatum(const Exiv2::ExifData& data, const char* key) 
 
 std::string DatumText(const Exiv2::ExifData& data, const char* key) {
   const Exiv2::Exifdatum* d = FindDatum(data, key);
-  return d == nullptr ? std::string() : TrimRight(SanitizeUtf8(d->toString()));
+  return d == nullptr ? std::string() : TrimRight(CleanText(d->toString()));
 }
 
 }  // namespace
@@ -134,7 +137,7 @@ std::string TLmExifReader::GetExifValue(std::string_view name) const {
 }
 
 void TLmExifReader::AddTag(const std::string& name, std::string value) {
-  if (value.size() > kMaxTagValue) value = SanitizeUtf8(value.substr(0, kMaxTagValue));
+  if (value.size() > kMaxTagValue) value = CleanText(value.substr(0, kMaxTagValue));
   FTags.emplace(name, std::move(value));
 }
 
@@ -224,7 +227,7 @@ bool TLmExifReader::ReadDecoded(const std::string& fileName) {
     // newer cameras, the EXIF lens model.
     // A lens number the library could not name is no lens name.
     if (const auto lens = Exiv2::lensName(data); lens != data.end()) {
-      std::string text = TrimRight(SanitizeUtf8(lens->print(&data)));
+      std::string text = TrimRight(CleanText(lens->print(&data)));
       if (!text.empty() && !IsBareNumber(text)) AddTag("LensID", std::move(text));
     }
     for (const Exiv2::Exifdatum& d : data) {
@@ -236,7 +239,7 @@ bool TLmExifReader::ReadDecoded(const std::string& fileName) {
       if (IsFormattedTag(name)) continue;
       if (!FKeepAllTags && name != "Lens" && name != "LensModel") continue;
       if (FTags.count(name) != 0) continue;
-      AddTag(name, TrimRight(SanitizeUtf8(d.print(&data))));
+      AddTag(name, TrimRight(CleanText(d.print(&data))));
     }
     // Cameras that name the lens only as LensModel (EXIF 2.3, Canon's maker note).
     if (FTags.count("Lens") == 0) {
@@ -275,7 +278,7 @@ void TLmExifReader::ApplyToolOutput(std::string_view output) {
     if (!IsTagName(name)) continue;
     std::string_view value = line.substr(tab + 1);
     if (value.size() > kMaxTagValue) value = value.substr(0, kMaxTagValue);
-    FToolTags.emplace(std::string(name), SanitizeUtf8(value));
+    FToolTags.emplace(std::string(name), CleanText(value));
   }
   FHasExif = false;
   for (const auto& [name, value] : FToolTags) {

@@ -6,6 +6,9 @@
 #include "columns/media/MediaText.h"
 
 namespace lw {
+
+using namespace media;
+
 namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

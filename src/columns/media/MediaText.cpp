@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-namespace lw {
+namespace lw::media {
 
-std::string SanitizeUtf8(std::string_view text) {
+std::string CleanText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -115,4 +115,4 @@ std::int64_t DivideRounded(std::int64_t value, std::int64_t divisor) {
   return q;
 }
 
-}  // namespace lw
+}  // namespace lw::media

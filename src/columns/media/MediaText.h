@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace lw {
+namespace lw::media {
 
-/// `text` with every byte sequence that is no valid UTF-8 replaced by U+FFFD, control
-/// characters other than tab replaced by a blank.
-std::string SanitizeUtf8(std::string_view text);
+/// `text` made fit to show: every byte sequence that is no valid UTF-8 replaced by U+FFFD,
+/// control characters other than tab replaced by a blank.
+std::string CleanText(std::string_view text);
 /// `text` without trailing blanks, tabs, line breaks and NUL characters.
 std::string TrimRight(std::string_view text);
 /// The first `maxCodePoints` code points of the UTF-8 text `text`.
@@ -25,4 +25,4 @@ std::string FormatFixed(double value, int decimals, std::string_view decimal,
 /// `value` / `divisor` rounded half away from zero (divisor > 0).
 std::int64_t DivideRounded(std::int64_t value, std::int64_t divisor);
 
-}  // namespace lw
+}  // namespace lw::media
