@@ -11,6 +11,14 @@
 
 namespace lw {
 
+TLmExcelHAlignment AlignmentToHAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case taRightJustify: return haRight;
+    case taCenter: return haCenter;
+    default: return haLeft;
+  }
+}
+
 int ExcelNumFmtToID(TLmExcelNumFmt numFmt) {
   switch (numFmt) {
     case nfAuto: return 0;

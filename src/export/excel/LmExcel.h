@@ -29,6 +29,9 @@
 #include <variant>
 #include <vector>
 
+#include "export/ExcelNumFmt.h"  // TLmExcelNumFmt, shared with the field model
+#include "foundation/LmTypes.h"
+
 namespace lw {
 
 class TextMetrics;
@@ -57,15 +60,12 @@ enum TLmExcelHAlignment : std::uint8_t {
   haGeneral, haCenter, haCenterContinuous, haDistributed, haFill, haJustify, haLeft, haRight
 };
 enum TLmExcelVAlignment : std::uint8_t { vaBottom, vaCenter, vaDistributed, vaJustify, vaTop };
-enum TLmExcelNumFmt : std::uint8_t {
-  nfAuto, nfUser, nfText, nfInteger1, nfInteger2,
-  nfFloat1, nfFloat2, nfFloat3, nfFloat4, nfFloat5, nfFloat6,
-  nfPercent1, nfPercent2, nfScientific1, nfScientific2, nfFraction1, nfFraction2,
-  nfDateTime, nfDate1, nfDate2, nfDate3, nfDate4,
-  nfTime1, nfTime2, nfTime3, nfTime4, nfTime5, nfTime6, nfTime7
-};
 /// Page orientation of a printed sheet.
 enum TPageOrientationEx : std::uint8_t { poeDefault, poePortrait, poeLandscape };
+
+/// The horizontal alignment of a field's alignment: right-justified haRight, centred
+/// haCenter, everything else haLeft.
+TLmExcelHAlignment AlignmentToHAlignment(TAlignment alignment);
 
 /// The built-in number-format id of a format (nfAuto 0, nfDate1 14, ...); nfUser and
 /// anything unknown give 49 (text).

@@ -86,6 +86,12 @@ TEST(LmExcelModelTest, DerivedStylesAndUserFormatIds) {
   EXPECT_EQ(book.Styles.UserNumFormats().size(), 2u);
 }
 
+TEST(LmExcelModelTest, FieldAlignmentMapsToCellAlignment) {
+  EXPECT_EQ(AlignmentToHAlignment(taRightJustify), haRight);
+  EXPECT_EQ(AlignmentToHAlignment(taCenter), haCenter);
+  EXPECT_EQ(AlignmentToHAlignment(taLeftJustify), haLeft);
+}
+
 TEST(LmExcelModelTest, WidthConversionUsesStyleZero) {
   TLmExcelWorkbook book(std::make_shared<FixedMetrics>());
   EXPECT_THROW(book.PxToCw(64), std::out_of_range);
