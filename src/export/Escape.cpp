@@ -1,5 +1,10 @@
 #include "export/Escape.h"
 
+#include <cctype>
+#include <cstdint>
+
+#include "foundation/NaturalCompare.h"
+
 namespace lw {
 
 namespace {
@@ -113,6 +118,206 @@ std::string UnquoteCommaText(std::string_view text) {
       break;
     }
     out += text[i];
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- HTML, XML, RTF
+
+namespace {
+
+constexpr char32_t kReplacementChar = 0xFFFD;
+
+/// The next character of UTF-8 text; an undecodable byte gives U+FFFD.
+char32_t NextChar(std::string_view text, std::size_t& pos) {
+  const char32_t c = DecodeUtf8(text, pos);
+  return c >= 0xD800 && c <= 0xDFFF ? kReplacementChar : c;
+}
+
+void AppendDecimalReference(std::string& out, char32_t c) {
+  out += "&#";
+  out += std::to_string(static_cast<std::uint32_t>(c));
+  out += ';';
+}
+
+/// Characters an XML 1.0 document can carry.
+bool IsXmlChar(char32_t c) {
+  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+  return c != 0xFFFE && c != 0xFFFF;
+}
+
+/// "\u" + one UTF-16 code unit as RTF's signed 16-bit number + "?".
+void AppendRtfUnit(std::string& out, std::uint32_t unit) {
+  const long value = unit > 0x7FFF ? static_cast<long>(unit) - 0x10000 : static_cast<long>(unit);
+  out += "\\u";
+  out += std::to_string(value);
+  out += '?';
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void AppendPercent(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0x0F];
+}
+
+/// Length of the scheme with its ":" ("file:"), 0 when the target has none. A single letter
+/// before ":" is a drive, not a scheme.
+std::size_t SchemeLength(std::string_view target) {
+  if (target.empty() || !std::isalpha(static_cast<unsigned char>(target[0]))) return 0;
+  for (std::size_t i = 1; i < target.size(); ++i) {
+    const auto c = static_cast<unsigned char>(target[i]);
+    if (c == ':') return i >= 2 ? i + 1 : 0;
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return 0;
+  }
+  return 0;
+}
+
+/// Appends a file path with every byte percent-encoded that is not a letter, digit, "-",
+/// ".", "_", "~", "/" or ":".
+void AppendEncodedPath(std::string& out, std::string_view path) {
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80 && (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+                     c == '/' || c == ':'))
+      out += ch;
+    else
+      AppendPercent(out, c);
+  }
+}
+
+}  // namespace
+
+void AppendHtmlText(std::string& out, std::string_view text, bool convertLineBreaks) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = NextChar(text, pos);
+    switch (c) {
+      case '&': out += "&amp;"; continue;
+      case '<': out += "&lt;"; continue;
+      case '>': out += "&gt;"; continue;
+      case '"': out += "&quot;"; continue;
+      default: break;
+    }
+    if (c == '\r' && convertLineBreaks && pos < text.size() && text[pos] == '\n') {
+      out += "<br>";
+      ++pos;
+    } else if ((c < 32 && c != '\r' && c != '\n') || c > 255) {
+      AppendDecimalReference(out, c);
+    } else {
+      out.append(text.substr(start, pos - start));
+    }
+  }
+}
+
+std::string ToHTMLMin(std::string_view text, bool convertLineBreaks) {
+  std::string out;
+  out.reserve(text.size());
+  AppendHtmlText(out, text, convertLineBreaks);
+  return out;
+}
+
+std::string LeadingSpacesToHTML(std::string_view text) {
+  const std::size_t blanks = text.find_first_not_of(' ');
+  if (blanks == 0 || blanks == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 5 * blanks);
+  for (std::size_t i = 0; i < blanks; ++i) out += "&nbsp;";
+  out.append(text.substr(blanks));
+  return out;
+}
+
+void AppendXmlText(std::string& out, std::string_view text, bool attributeValue) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = NextChar(text, pos);
+    switch (c) {
+      case '&': out += "&amp;"; continue;
+      case '<': out += "&lt;"; continue;
+      case '>': out += "&gt;"; continue;
+      case '"': out += "&quot;"; continue;
+      case '\r':
+      case '\n':
+        if (attributeValue)
+          AppendDecimalReference(out, c);
+        else
+          out += static_cast<char>(c);
+        continue;
+      default: break;
+    }
+    if (c >= 32 && c <= 127)
+      out += static_cast<char>(c);
+    else
+      AppendDecimalReference(out, IsXmlChar(c) ? c : kReplacementChar);
+  }
+}
+
+std::string ToXML(std::string_view text, bool attributeValue) {
+  std::string out;
+  out.reserve(text.size());
+  AppendXmlText(out, text, attributeValue);
+  return out;
+}
+
+void AppendRtfText(std::string& out, std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = NextChar(text, pos);
+    if (c == '\\' || c == '{' || c == '}') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\r' && pos < text.size() && text[pos] == '\n') {
+      out += "\\par ";
+      ++pos;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c > 0xFFFF) {
+      const std::uint32_t v = static_cast<std::uint32_t>(c) - 0x10000;
+      AppendRtfUnit(out, 0xD800 + (v >> 10));
+      AppendRtfUnit(out, 0xDC00 + (v & 0x3FF));
+    } else {
+      AppendRtfUnit(out, static_cast<std::uint32_t>(c));
+    }
+  }
+}
+
+std::string ToRTF(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendRtfText(out, text);
+  return out;
+}
+
+std::string LinkTargetToUri(std::string_view target) {
+  std::string out;
+  out.reserve(target.size() + 16);
+  const std::size_t scheme = SchemeLength(target);
+  if (scheme == 0 && !target.empty() && target[0] == '/') {
+    out += "file://";
+    AppendEncodedPath(out, target);
+    return out;
+  }
+  if (scheme == 5 && std::tolower(static_cast<unsigned char>(target[0])) == 'f' &&
+      std::tolower(static_cast<unsigned char>(target[1])) == 'i' &&
+      std::tolower(static_cast<unsigned char>(target[2])) == 'l' &&
+      std::tolower(static_cast<unsigned char>(target[3])) == 'e') {
+    out.append(target.substr(0, 5));
+    AppendEncodedPath(out, target.substr(5));
+    return out;
+  }
+  static constexpr std::string_view kNeverInUri = " \"<>\\^`{|}";
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const auto c = static_cast<unsigned char>(target[i]);
+    const bool badPercent =
+        c == '%' && !(i + 2 < target.size() && IsHexDigit(target[i + 1]) &&
+                      IsHexDigit(target[i + 2]));
+    if (c < 0x21 || c >= 0x7F || badPercent ||
+        kNeverInUri.find(static_cast<char>(c)) != std::string_view::npos)
+      AppendPercent(out, c);
+    else
+      out += static_cast<char>(c);
   }
   return out;
 }

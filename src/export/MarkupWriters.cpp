@@ -1,0 +1,56 @@
+#include "export/MarkupWriters.h"
+
+#include "export/ExportAssi.h"
+#include "export/ExportSettings.h"
+
+namespace lw {
+
+HtmlWriterSettings MakeHtmlWriterSettings(const TExportSettings& settings,
+                                          const TExportAssi& assi,
+                                          const MarkupPageSettings& page) {
+  HtmlWriterSettings s;
+  s.HeadTemplate = settings.HtmlHead;
+  s.FootTemplate = settings.HtmlFoot;
+  s.TemplateID = assi.HtmlTemplateID;
+  s.Style.FontHeader = settings.FontHeader;
+  s.Style.FontGroupHeader = settings.FontGroupHeader;
+  s.Style.FontLinesOdd = settings.FontLinesOdd;
+  s.Style.FontLinesEven = settings.FontLinesEven;
+  s.Style.PageHeader = settings.PageHeader;
+  s.Style.PageFooter = settings.PageFooter;
+  s.Style.LinkColor = settings.LinkColor;
+  s.Style.HeadFoot = page.HeadFoot;
+  s.FieldNamesDisplay = settings.FieldNamesDisplayType;
+  s.ForceHideHeader = assi.ForceHideHeader;
+  return s;
+}
+
+RtfWriterSettings MakeRtfWriterSettings(const TExportSettings& settings,
+                                        const MarkupPageSettings& page) {
+  RtfWriterSettings s;
+  s.FontLinesEven = settings.FontLinesEven;
+  s.FontLinesOdd = settings.FontLinesOdd;
+  s.FontHeader = settings.FontHeader;
+  s.FontGroupHeader = settings.FontGroupHeader;
+  s.PageHeader = settings.PageHeader;
+  s.PageFooter = settings.PageFooter;
+  s.LinkColor = settings.LinkColor;
+  s.HeadFoot = page.HeadFoot;
+  s.Page = page.Page;
+  s.FieldNamesDisplay = settings.FieldNamesDisplayType;
+  return s;
+}
+
+std::unique_ptr<ExportWriter> MakeMarkupWriter(TExpFormat format,
+                                               const TExportSettings& settings,
+                                               const TExportAssi& assi,
+                                               const MarkupPageSettings& page) {
+  switch (format) {
+    case efHTML: return std::make_unique<HtmlWriter>(MakeHtmlWriterSettings(settings, assi, page));
+    case efXML: return std::make_unique<XmlWriter>();
+    case efRTF: return std::make_unique<RtfWriter>(MakeRtfWriterSettings(settings, page));
+    default: return nullptr;
+  }
+}
+
+}  // namespace lw

@@ -1,0 +1,54 @@
+#include "export/XmlWriter.h"
+
+#include "export/Escape.h"
+#include "export/ExportAssi.h"
+
+namespace lw {
+
+std::string XmlFieldType(const TExpField& field) {
+  return ContentTypeToXML(field.GetContentTypeUsed());
+}
+
+void XmlWriter::Begin(ExportRunState& run) {
+  run.Sink->OutputLn(
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+      "<DATAPACKET Version=\"2.0\">\r\n<METADATA>\r\n<FIELDS>");
+  FIds.clear();
+  std::string line;
+  for (const TExpField* field : run.Output.Fields) {
+    FIds.push_back(field->GetId());
+    line = "<FIELD FieldName=\"";
+    AppendXmlText(line, FIds.back(), true);
+    line += "\" DisplayLabel=\"";
+    AppendXmlText(line, field->GetCaption(), true);
+    line += "\" FieldType=";
+    line += XmlFieldType(*field);
+    line += " FieldClass=\"TField\"/>";
+    run.Sink->OutputLn(line);
+  }
+  run.Sink->OutputLn("</FIELDS>\r\n</METADATA>\r\n<ROWDATA>");
+}
+
+void XmlWriter::LineBegin(ExportRunState&, std::string& line, bool) {
+  line += "<ROW";
+  FColumn = 0;
+}
+
+void XmlWriter::Cell(ExportRunState&, std::string& line, TExpField& field,
+                     const TExpCellValue& cell) {
+  line += ' ';
+  line += FColumn < FIds.size() ? FIds[FColumn] : field.GetId();
+  ++FColumn;
+  line += "=\"";
+  // In an attribute every CR and LF is a reference, so CR LF is kept as "&#13;&#10;".
+  AppendXmlText(line, cell.Value, true);
+  line += '"';
+}
+
+void XmlWriter::LineEnd(ExportRunState&, std::string& line) { line += "/>"; }
+
+void XmlWriter::Footer(ExportRunState& run, const std::string&) {
+  run.Sink->OutputLn("</ROWDATA>\r\n</DATAPACKET>");
+}
+
+}  // namespace lw
