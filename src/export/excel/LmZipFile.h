@@ -37,7 +37,7 @@ class ZipEntryStream {
   virtual std::uint64_t Size() = 0;
   /// Starts again from the first piece.
   virtual void Rewind() = 0;
-  /// Replaces piece with the next piece (at least one byte); false at the end.
+  /// Replaces piece with the next piece (which may be empty); false at the end.
   virtual bool Next(std::string& piece) = 0;
 };
 
