@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "export/MarkupWriters.h"
 #include "export/TextWriters.h"
 #include "foundation/LmIni.h"
 #include "foundation/LmProfile.h"
@@ -216,7 +217,7 @@ std::unique_ptr<ExportWriter> MakeWriter(TExpFormat format, const TExportSetting
     return std::make_unique<CsvWriter>(std::move(s));
   }
   if (services.WriterFactory) return services.WriterFactory(format, settings, assi);
-  return nullptr;
+  return MakeMarkupWriter(format, settings, assi);
 }
 
 }  // namespace

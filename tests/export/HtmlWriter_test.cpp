@@ -326,5 +326,20 @@ TEST_F(HtmlExport, HtmlParserReadsThePage) {
   EXPECT_EQ(bytes.find("<script"), std::string::npos);
 }
 
+using MarkupRun = ExportFixture;
+
+TEST_F(MarkupRun, RunMakesTheMarkupWritersWithoutAFactory) {
+  AddField("Name", "Name", 10);
+  listing.Rows = {Data({"a"})};
+  Preview(efHTML);
+  EXPECT_EQ(result.Preview, PreviewKind::Html);
+  EXPECT_TRUE(result.PreviewText.starts_with("<!DOCTYPE HTML>\r\n")) << result.PreviewText;
+  Preview(efXML);
+  EXPECT_EQ(result.Preview, PreviewKind::Xml);
+  EXPECT_TRUE(result.PreviewText.starts_with("<?xml ")) << result.PreviewText;
+  EXPECT_TRUE(ExportToFile(efRTF, "a.rtf").starts_with("{\\rtf1\\ansi"));
+  EXPECT_TRUE(ExportToFile(efHTML, "a.htm").starts_with(kBom + "<!DOCTYPE HTML>"));
+}
+
 }  // namespace
 }  // namespace lw::test
