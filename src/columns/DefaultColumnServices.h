@@ -1,0 +1,50 @@
+#pragma once
+// The column services of a search run with every reader plugged in: file type names and
+// icons, shell-link comments, the file-info columns and the five property readers (document
+// properties, version resources, pictures, EXIF data, media information).
+//
+// The program keeps one DefaultColumnServices; each search run takes its services from it:
+//   run.MakeColumnServices = [&services] { return services.Make(); };
+
+#include <memory>
+#include <mutex>
+
+#include "columns/FileColumnContext.h"
+#include "columns/media/MediaProps.h"
+#include "foundation/FormatSettings.h"
+
+namespace lw {
+
+/// The services of one run over parts the caller keeps: `mime` and `icons` must outlive the
+/// run (either may be null: its columns stay empty); `media` is shared by the run's picture
+/// and EXIF readers.
+ColumnServices MakeColumnServices(const MimeTypes* mime, FileIcons* icons,
+                                  std::shared_ptr<const MediaReaderSettings> media);
+
+/// Owner of what every run shares: the MIME database, the icon list the icon column indexes
+/// into (the listing's output draws from the same list), and the picture list and exiftool
+/// location, looked up once on the first run.
+class DefaultColumnServices {
+ public:
+  DefaultColumnServices();
+  ~DefaultColumnServices();
+  DefaultColumnServices(const DefaultColumnServices&) = delete;
+  DefaultColumnServices& operator=(const DefaultColumnServices&) = delete;
+
+  /// The services of one run; `format` gives the decimal separator of the formatted camera
+  /// values (the other columns take the run's own settings).
+  ColumnServices Make(const FormatSettings& format = GlobalFormatSettings());
+
+  const MimeTypes& Mime() const { return *FMime; }
+  FileIcons& Icons() { return *FIcons; }
+  /// The reader settings of the runs (built on first use).
+  const MediaReaderSettings& Media();
+
+ private:
+  std::unique_ptr<MimeTypes> FMime;
+  std::unique_ptr<FileIcons> FIcons;
+  std::once_flag FMediaOnce;
+  std::unique_ptr<MediaReaderSettings> FMedia;
+};
+
+}  // namespace lw

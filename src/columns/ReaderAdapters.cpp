@@ -1,0 +1,355 @@
+#include "columns/ReaderAdapters.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "columns/ColumnText.h"
+#include "columns/media/ExifReader.h"
+#include "columns/media/LmMediaInfo.h"
+#include "columns/media/MediaTypes.h"
+#include "columns/readers/DocInfo.h"
+#include "platform/ImageProbe.h"
+
+namespace lw {
+namespace {
+
+bool InRange(TFileSelType column, TFileSelType first, TFileSelType last) {
+  return column >= first && column <= last;
+}
+
+bool IsBlank(std::string_view text) {
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
+
+/// A moment as the date columns take it; nothing for the empty value 0 or a value outside
+/// the calendar.
+std::optional<LocalMoment> MomentOf(TDateTime value) {
+  if (value == 0 || !std::isfinite(value)) return std::nullopt;
+  const DateParts d = DecodeDate(value);
+  if (d.year < 1) return std::nullopt;
+  const TimeParts t = DecodeTime(value);
+  LocalMoment m;
+  m.Year = d.year;
+  m.Month = d.month;
+  m.Day = d.day;
+  m.Hour = t.hour;
+  m.Minute = t.minute;
+  m.Second = t.second;
+  return m;
+}
+
+void DateTimeColumn(const LocalMoment& m, const FormatSettings& fs, std::string& plainValue,
+                    std::string& value) {
+  AppendShortDate(value, m, fs);
+  value += ' ';
+  AppendLongTime(value, m, fs);
+  AppendIsoDateTime(plainValue, m);
+}
+
+// ---- document properties ------------------------------------------------------------------
+
+class DocumentColumnReader final : public IColumnReader {
+ public:
+  ReaderKind Kind() const override { return ReaderKind::Document; }
+
+  bool Provides(TFileSelType column) const override {
+    return InRange(column, fstOfficeTitle, fstOfficeModifyDate);
+  }
+
+  bool Accepts(const ColumnFile& file) const override {
+    return IsMSOfficeDocInfoFile(file.Name) || IsOpenOfficeDocInfoFile(file.Name) ||
+           IsPDFDocInfoFile(file.Name);
+  }
+
+  bool Load(const ColumnFile& file) override {
+    FFileName.assign(file.FullFileName);
+    FCategoryFallback.reset();
+    return GetDocInfo(FFileName, FInfo);
+  }
+
+  void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string& plainValue,
+             std::string& value) override {
+    if (!loaded) return;
+    const TOfficeDocInfo& d = FInfo;
+    switch (column) {
+      case fstOfficeTitle: value = d.Title; return;
+      case fstOfficeSubject: value = d.Subject; return;
+      case fstOfficeAuthor: value = d.Author; return;
+      case fstOfficeKeywords: value = d.Keywords; return;
+      case fstOfficeComments: value = JoinLines(d.Comments); return;
+      case fstOfficeCategory:
+        value = JoinLines(d.Category);
+        if (IsBlank(value)) {
+          // Files that keep the category in the document summary property set only.
+          if (!FCategoryFallback)
+            FCategoryFallback = GetFileSummaryInfo(FFileName, readers::GUID_DocumentSummaryInformation(), 2);
+          value = *FCategoryFallback;
+        }
+        return;
+      case fstOfficeTemplate: value = d.Template; return;
+      case fstOfficeLastSavedBy: value = d.LastSavedBy; return;
+      case fstOfficeRevisionNumber: value = d.RevisionNumber; return;
+      case fstOfficeEditingTimeSec: value = EditingTimeText(d.EditingTimeSec, fs); return;
+      case fstOfficeLastPrinted:
+        if (d.LastPrinted > 0)
+          if (const auto m = MomentOf(d.LastPrinted)) DateTimeColumn(*m, fs, plainValue, value);
+        return;
+      case fstOfficePageCount: value = std::to_string(d.PageCount); return;
+      case fstOfficeWordCount: value = std::to_string(d.WordCount); return;
+      case fstOfficeCharCount: value = std::to_string(d.CharCount); return;
+      case fstOfficeCreatingApplication: value = d.CreatingApplication; return;
+      case fstOfficePageSizes: value = d.PageSizes; return;
+      case fstOfficeCreateTime:
+      case fstOfficeModifyTime:
+      case fstOfficeCreateDate:
+      case fstOfficeModifyDate: {
+        const bool created = column == fstOfficeCreateTime || column == fstOfficeCreateDate;
+        // A document that stores no such moment leaves the column empty rather than showing
+        // the calendar's day zero.
+        const auto m = MomentOf(created ? d.Created : d.LastSaved);
+        if (!m) return;
+        if (column == fstOfficeCreateDate || column == fstOfficeModifyDate) {
+          AppendShortDate(value, *m, fs);
+          AppendIsoDate(plainValue, *m);
+        } else {
+          AppendLongTime(value, *m, fs);
+          AppendIsoTime(plainValue, *m);
+        }
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  void Release() override {
+    FInfo.Clear();
+    FCategoryFallback.reset();
+  }
+
+ private:
+  std::string FFileName;
+  TOfficeDocInfo FInfo;
+  std::optional<std::string> FCategoryFallback;
+};
+
+// ---- version resource ---------------------------------------------------------------------
+
+class VersionColumnReader final : public IColumnReader {
+ public:
+  ReaderKind Kind() const override { return ReaderKind::VersionInfo; }
+
+  bool Provides(TFileSelType column) const override {
+    return InRange(column, fstVerCompanyName, fstVerFileFunction);
+  }
+
+  bool Accepts(const ColumnFile& file) const override { return IsFileVersionInfoFile(file.Name); }
+
+  bool Load(const ColumnFile& file) override {
+    return GetFileVersionInfo(std::string(file.FullFileName), FInfo);
+  }
+
+  void Value(TFileSelType column, bool loaded, const FormatSettings&, std::string&,
+             std::string& value) override {
+    if (!loaded) return;
+    switch (column) {
+      case fstVerCompanyName: value = FInfo.CompanyName; return;
+      case fstVerFileDescription: value = FInfo.FileDescription; return;
+      case fstVerFileVersion: value = FInfo.FileVersion; return;
+      case fstVerInternalName: value = FInfo.InternalName; return;
+      case fstVerCopyright: value = FInfo.Copyright; return;
+      case fstVerTrademarks: value = FInfo.Trademarks; return;
+      case fstVerOriginalFileName: value = FInfo.OriginalFileName; return;
+      case fstVerProductName: value = FInfo.ProductName; return;
+      case fstVerProductVersion: value = FInfo.ProductVersion; return;
+      case fstVerComments: value = FInfo.Comments; return;
+      case fstVerFileFunction: value = FInfo.FileFunction; return;
+      default: return;
+    }
+  }
+
+  void Release() override { FInfo.Clear(); }
+
+ private:
+  TFileVersionInfo FInfo;
+};
+
+// ---- picture ------------------------------------------------------------------------------
+
+class PictureColumnReader final : public IColumnReader {
+ public:
+  explicit PictureColumnReader(std::shared_ptr<const MediaReaderSettings> media)
+      : FMedia(std::move(media)) {}
+
+  ReaderKind Kind() const override { return ReaderKind::Picture; }
+
+  bool Provides(TFileSelType column) const override {
+    return column == fstImageWidth || column == fstImageHeight;
+  }
+
+  bool Accepts(const ColumnFile& file) const override {
+    return FMedia && ExtensionInList(file.FileExt, FMedia->PictureExts);
+  }
+
+  bool Load(const ColumnFile& file) override {
+    FSize = ProbeImageSize(std::string(file.FullFileName));
+    return FSize.has_value();
+  }
+
+  void Value(TFileSelType column, bool loaded, const FormatSettings&, std::string&,
+             std::string& value) override {
+    if (loaded && FSize) value = PictureColumnText(static_cast<MediaColumn>(column), *FSize);
+  }
+
+  void Release() override { FSize.reset(); }
+
+ private:
+  std::shared_ptr<const MediaReaderSettings> FMedia;
+  std::optional<ImageSize> FSize;
+};
+
+// ---- EXIF data ----------------------------------------------------------------------------
+
+class ExifColumnReader final : public IColumnReader {
+ public:
+  explicit ExifColumnReader(std::shared_ptr<const MediaReaderSettings> media)
+      : FMedia(std::move(media)),
+        FReader(true, FMedia ? FMedia->ExifTool : ExifToolSettings{},
+                FMedia ? FMedia->Format : FormatSettings::German()) {}
+
+  ReaderKind Kind() const override { return ReaderKind::Exif; }
+
+  bool Provides(TFileSelType column) const override {
+    return InRange(column, fstEXIFPhotoDate, fstEXIFLensID);
+  }
+
+  bool Accepts(const ColumnFile& file) const override {
+    return ExtensionInList(file.FileExt, ExifFileTypes());
+  }
+
+  bool Load(const ColumnFile& file) override {
+    // A file counts as a photo only when it holds camera data.
+    return FReader.ProcessFile(std::string(file.FullFileName), file.FileExt) && FReader.HasEXIF();
+  }
+
+  void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string& plainValue,
+             std::string& value) override {
+    if (column == fstEXIFPhotoDate) {
+      ExifPhotoDateColumn(loaded, loaded ? std::string_view(FReader.DateTimeText()) : std::string_view(),
+                          fs, plainValue, value);
+      return;
+    }
+    if (loaded) value = ExifColumnText(static_cast<MediaColumn>(column), FReader);
+  }
+
+  void Release() override { FReader.Reset(); }
+
+ private:
+  std::shared_ptr<const MediaReaderSettings> FMedia;
+  TLmExifReader FReader;
+};
+
+// ---- media information --------------------------------------------------------------------
+
+class MediaColumnReader final : public IColumnReader {
+ public:
+  ReaderKind Kind() const override { return ReaderKind::Media; }
+
+  bool Provides(TFileSelType column) const override {
+    return InRange(column, fstFilmWidth, fstAudioBitRate);
+  }
+
+  bool Accepts(const ColumnFile& file) const override {
+    return ExtensionInList(file.FileExt, MediaFileTypes());
+  }
+
+  bool Load(const ColumnFile& file) override {
+    return FInfo.LoadFromFile(std::string(file.FullFileName));
+  }
+
+  void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string&,
+             std::string& value) override {
+    if (loaded) value = MediaInfoColumnText(static_cast<MediaColumn>(column), FInfo, fs);
+  }
+
+  void Release() override { FInfo.Clear(); }
+
+ private:
+  TLmMediaInfo FInfo;
+};
+
+}  // namespace
+
+std::unique_ptr<IColumnReader> MakeDocumentColumnReader() {
+  return std::make_unique<DocumentColumnReader>();
+}
+
+std::unique_ptr<IColumnReader> MakeVersionColumnReader() {
+  return std::make_unique<VersionColumnReader>();
+}
+
+std::unique_ptr<IColumnReader> MakePictureColumnReader(
+    std::shared_ptr<const MediaReaderSettings> media) {
+  return std::make_unique<PictureColumnReader>(std::move(media));
+}
+
+std::unique_ptr<IColumnReader> MakeExifColumnReader(
+    std::shared_ptr<const MediaReaderSettings> media) {
+  return std::make_unique<ExifColumnReader>(std::move(media));
+}
+
+std::unique_ptr<IColumnReader> MakeMediaColumnReader() {
+  return std::make_unique<MediaColumnReader>();
+}
+
+std::string JoinLines(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    const std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    out.append(line);
+    if (end == std::string_view::npos) break;
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    if (start >= text.size()) break;  // a final line break starts no further line
+    if (line.size() >= 2 && line.substr(line.size() - 2) == ", ") continue;
+    out += !line.empty() && line.back() == ',' ? " " : ", ";
+  }
+  return out;
+}
+
+std::string EditingTimeText(std::int64_t seconds, const FormatSettings& fs) {
+  const bool negative = seconds < 0;
+  const std::uint64_t abs = negative ? 0 - static_cast<std::uint64_t>(seconds)
+                                     : static_cast<std::uint64_t>(seconds);
+  const std::uint64_t minutes = (abs + 30) / 60;  // half a minute rounds up
+  std::string out = negative ? "-" : "";
+  out += std::to_string(minutes / 60);
+  out += fs.TimeSeparator;
+  const std::uint64_t rest = minutes % 60;
+  if (rest < 10) out += '0';
+  out += std::to_string(rest);
+  return out;
+}
+
+void ExifPhotoDateColumn(bool haveExif, std::string_view dateTimeText, const FormatSettings& fs,
+                         std::string& plainValue, std::string& value) {
+  if (!haveExif) {
+    plainValue = "0";  // files without camera data sort before every photo
+    return;
+  }
+  const std::optional<TDateTime> moment =
+      dateTimeText.empty() ? std::nullopt : ParseExifDateTime(dateTimeText);
+  const std::optional<LocalMoment> m = moment ? MomentOf(*moment) : std::nullopt;
+  if (!m) {
+    plainValue = "1899-12-30 00:00:00";
+    return;
+  }
+  DateTimeColumn(*m, fs, plainValue, value);
+}
+
+}  // namespace lw

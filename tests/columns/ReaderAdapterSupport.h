@@ -1,0 +1,68 @@
+#pragma once
+// Column values of real files through the per-file column context, as a search run asks for
+// them: the file stat'ed the way the walk does, then one column after another.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "columns/DefaultColumnServices.h"
+#include "columns/FileColumnContext.h"
+#include "platform/DirEnum.h"
+#include "support/TestDir.h"
+
+namespace lw::test {
+
+/// The picture list and exiftool of this machine, built once for all tests.
+inline std::shared_ptr<const MediaReaderSettings> SharedMediaSettings() {
+  static const auto settings =
+      std::make_shared<const MediaReaderSettings>(MediaReaderSettings::Build(FormatSettings::German()));
+  return settings;
+}
+
+/// A context with every reader plugged in (no type names or icons) and one file at a time.
+class ReaderContext {
+ public:
+  ReaderContext() : FContext(ColumnRunSettings{}, MakeColumnServices(nullptr, nullptr, SharedMediaSettings())) {}
+
+  /// Starts `path` (an absolute file name) as the walk reports it.
+  void Begin(const std::string& path) {
+    FContext.EndFile();
+    const std::size_t slash = path.rfind('/');
+    FFolder = path.substr(0, slash);
+    FDirFd = OpenDirPath(FFolder);
+    FEntry = FileEntry{};
+    FEntry.Name = path.substr(slash + 1);
+    FEntry.DirFd = FDirFd.Get();
+    StatEntry(FDirFd.Get(), FEntry);
+    FContext.BeginFile(FFolder, FEntry);
+  }
+
+  /// One column: the display text, the sortable text in `plain`.
+  std::string Col(TFileSelType column, std::string* plain = nullptr) {
+    std::string p, v;
+    FContext.PrintCol(column, p, v);
+    if (plain) *plain = p;
+    return v;
+  }
+
+  /// The display texts of `columns`, asked in that order.
+  std::vector<std::string> Cols(const std::vector<TFileSelType>& columns) {
+    std::vector<std::string> out;
+    for (TFileSelType c : columns) out.push_back(Col(c));
+    return out;
+  }
+
+  FileColumnContext& Context() { return FContext; }
+  LoadState State(ReaderKind kind) const { return FContext.ReaderState(kind); }
+
+ private:
+  FileColumnContext FContext;
+  std::string FFolder;
+  UniqueFd FDirFd;
+  FileEntry FEntry;
+};
+
+}  // namespace lw::test
