@@ -1,0 +1,152 @@
+#pragma once
+// The Excel branch of the export: maps one export run onto a workbook with a single sheet.
+//
+//   Begin        the workbook, style 0, one column range per output field, the twelve named
+//                styles, the page-header row (followed by an empty row) and the caption row
+//   GroupHeader  one cell in the first column spanning all output columns, the group-header
+//                cells joined by CR LF
+//   Cell         one cell per output field; numeric fields get numbers where the display
+//                text reads as one
+//   Footer       the footer text and the page-footer row (after an empty row), each spanning
+//                all output columns
+//   Finish       saves the workbook to the run's file; a failed save is reported through the
+//                run's messages and leaves an existing file as it was
+//
+// Rows follow the run's row counter (LineNoInternal2), so every pass of the record loop is
+// one row, an empty pass leaving an empty row.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "export/ExportSettings.h"
+#include "export/ExportWriter.h"
+#include "export/PageHeadFoot.h"
+#include "export/excel/LmExcel.h"
+#include "foundation/FormatSettings.h"
+
+namespace lw {
+
+class TExportAssi;
+class TextMetrics;
+struct ExportServices;
+
+/// The border lines of a page header or footer style: hfbTop a top line, hfbBottom a bottom
+/// line, hfbTopBottom both, hfbAll all four sides, hfbNone none; every line is ebsThin.
+void HeadFootBorderToExcelStyle(THeadFootBorder border, TLmExcelStyle& style);
+
+/// A colour of the export settings as the workbook takes it: clNone stays "no colour",
+/// system colours resolve (window text is black).
+TLmExcelColor ExportColorToExcel(TColor color);
+
+/// Sets a style's font and background from a font picker of the export window.
+void ApplyExportFont(const TExportFont& font, TLmExcelStyle& style);
+
+/// Reads a display text as a number the way the user's settings write it: every thousands
+/// separator is dropped and the decimal separator marks the fraction; blanks around the
+/// number, a sign and an exponent are accepted. Nothing when the text is not one number
+/// (a unit, letters, an empty text) or the number is out of range.
+std::optional<double> ParseDisplayNumber(std::string_view text, const FormatSettings& format);
+
+/// What the Excel writer takes from the export window, the component and the page settings.
+struct ExcelWriterSettings {
+  TExportFont FontLinesEven;
+  TExportFont FontLinesOdd;
+  TExportFont FontHeader;
+  TExportFont FontGroupHeader;
+  TExportFont PageHeader;
+  TExportFont PageFooter;
+  /// Page header and footer texts, alignments and borders (kept by the print tool).
+  TPageHeadFoot HeadFoot;
+  TFieldNamesDisplayType FieldNamesDisplay = fndCaption;
+  /// The component suppresses the caption row.
+  bool ForceHideHeader = false;
+  /// Separators used to read numbers from display texts.
+  FormatSettings Format = GlobalFormatSettings();
+  /// Text measurement for widths and row heights; none: the screen's.
+  std::shared_ptr<TextMetrics> Metrics;
+  /// Progress of the save (not in a preview): the number of steps first, then the step.
+  std::function<void(int maximum)> OnProgressStart;
+  std::function<void(int position)> OnProgress;
+};
+
+/// The writer's settings from the export window and the component; the page header and footer
+/// come from the page settings.
+ExcelWriterSettings MakeExcelWriterSettings(const TExportSettings& settings,
+                                            const TExportAssi& assi,
+                                            const TPageHeadFoot& headFoot = {});
+
+/// The writer of efExcel. It fills its own workbook (no line sink) and saves it in Finish.
+class ExcelWriter : public ExportWriter {
+ public:
+  explicit ExcelWriter(ExcelWriterSettings settings);
+  ~ExcelWriter() override;
+
+  bool UsesLineSink() const override { return false; }
+
+  void Begin(ExportRunState& run) override;
+  void LineBegin(ExportRunState& run, std::string& line, bool groupHeaderLine) override;
+  void GroupHeader(ExportRunState& run, std::string& line,
+                   const std::vector<std::string>& cells) override;
+  void Cell(ExportRunState& run, std::string& line, TExpField& field,
+            const TExpCellValue& cell) override;
+  void Footer(ExportRunState& run, const std::string& footer) override;
+  /// Saves the workbook to the run's file. False after a failed save, which has been
+  /// reported as "Die Zieldatei konnte nicht erstellt werden." with the reason.
+  bool Finish(ExportRunState& run) override;
+
+  /// The workbook being filled (null before Begin).
+  TLmExcelWorkbook* Workbook() const { return FBook.get(); }
+
+ private:
+  /// The twelve named styles of a run.
+  struct NamedStyles {
+    TLmExcelStyle* EvenLeft = nullptr;
+    TLmExcelStyle* OddLeft = nullptr;
+    TLmExcelStyle* EvenCenter = nullptr;
+    TLmExcelStyle* OddCenter = nullptr;
+    TLmExcelStyle* EvenRight = nullptr;
+    TLmExcelStyle* OddRight = nullptr;
+    TLmExcelStyle* HeaderLeft = nullptr;
+    TLmExcelStyle* HeaderCenter = nullptr;
+    TLmExcelStyle* HeaderRight = nullptr;
+    TLmExcelStyle* GroupHeader = nullptr;
+    TLmExcelStyle* PageHeader = nullptr;
+    TLmExcelStyle* PageFooter = nullptr;
+  };
+
+  void AddNamedStyles();
+  TLmExcelStyle& AddFontStyle(const TExportFont& font, TLmExcelHAlignment alignment,
+                              bool wordWrap);
+  /// The style of a data cell of `field` on the current line with `fontColor`.
+  TLmExcelStyle& GetExcelCellStyle(const ExportRunState& run, TExpField& field, TColor fontColor);
+  /// The odd or even left style by the current line's parity.
+  TLmExcelStyle& ParityLeftStyle(const ExportRunState& run) const;
+  /// A text cell in the first column spanning every output column.
+  TLmExcelCell& SpanningCell(const ExportRunState& run, const std::string& text,
+                             TLmExcelStyle& style);
+
+  ExcelWriterSettings FSettings;
+  std::unique_ptr<TLmExcelWorkbook> FBook;
+  TLmExcelSheet* FSheet = nullptr;
+  NamedStyles FStyles;
+  /// Output column of the next data cell of the current line.
+  int FColumn = 0;
+};
+
+/// The Excel writer of a run with the window's settings and the page header and footer.
+std::unique_ptr<ExcelWriter> MakeExcelWriter(const TExportSettings& settings,
+                                             const TExportAssi& assi,
+                                             const TPageHeadFoot& headFoot = {});
+
+/// Makes the runs of `services` write efExcel with the Excel writer: the writer factory
+/// answers efExcel itself and hands every other format to the factory set before (or to the
+/// HTML, XML and RTF writers when there was none). `headFoot` gives the page header and footer
+/// at the start of each run (none: empty). The save's progress goes to the services' progress
+/// events. `services` must outlive its runs.
+void AddExcelWriterFactory(ExportServices& services,
+                           std::function<TPageHeadFoot()> headFoot = {});
+
+}  // namespace lw
