@@ -27,7 +27,10 @@ bool IsBlank(std::string_view text) {
 /// A moment as the date columns take it; nothing for the empty value 0 or a value outside
 /// the calendar.
 std::optional<LocalMoment> MomentOf(TDateTime value) {
-  if (value == 0 || !std::isfinite(value)) return std::nullopt;
+  // Years 1 to 9999 only: a damaged file can store any number here.
+  constexpr TDateTime kFirstDay = -693593, kAfterLastDay = 2958466;
+  if (value == 0 || !std::isfinite(value) || value < kFirstDay || value >= kAfterLastDay)
+    return std::nullopt;
   const DateParts d = DecodeDate(value);
   if (d.year < 1) return std::nullopt;
   const TimeParts t = DecodeTime(value);

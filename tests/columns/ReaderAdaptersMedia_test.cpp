@@ -2,6 +2,7 @@
 // files, which reader claims a file, and damaged files.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "columns/ReaderAdapterSupport.h"
 #include "columns/media/MediaTestSupport.h"
@@ -148,8 +149,12 @@ TEST_F(MediaColumnsTest, AudioAndVideoColumns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    ctx.Begin(MediaFixture(c.file));
-    const auto got = ctx.Cols(kMediaColumns);
+    // The file is read once: after the first column it may be gone.
+    const std::string path = copy(c.file, c.file);
+    ctx.Begin(path);
+    std::vector<std::string> got = {ctx.Col(kMediaColumns[0])};
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    for (std::size_t i = 1; i < kMediaColumns.size(); ++i) got.push_back(ctx.Col(kMediaColumns[i]));
     ASSERT_EQ(got.size(), c.want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
       if (std::string(c.want[i]) != "*") { EXPECT_EQ(got[i], c.want[i]) << FileSelTypeToStr(kMediaColumns[i]); }

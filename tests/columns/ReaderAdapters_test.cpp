@@ -157,6 +157,13 @@ TEST_F(DocumentColumnsTest, MomentsThatAreNotStoredStayEmpty) {
   std::string plain;
   EXPECT_EQ(ctx.Col(fstOfficeCreateDate, &plain), "");
   EXPECT_EQ(plain, "");
+
+  // Moments beyond the year 9999, as damaged files store them, show nothing either.
+  PropertySectionWriter si{kSI, {}};
+  si.codePage(1252).lpstr(2, "Zukunft").fileTime(11, ~0ULL).fileTime(12, 0x7FFFFFFFFFFFFFFFULL);
+  ctx.Begin(dir.WriteFile("zukunft.doc", test::CompoundFileWith({{test::kSummaryStream, test::PropertySetStream({si})}}).data));
+  EXPECT_EQ(ctx.Cols({fstOfficeTitle, fstOfficeLastPrinted, fstOfficeCreateDate, fstOfficeCreateTime}),
+            (std::vector<std::string>{"Zukunft", "", "", ""}));
 }
 
 TEST_F(DocumentColumnsTest, PdfDatesAndOpenDocumentDurations) {
