@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "columns/ColumnText.h"
 #include "foundation/NaturalCompare.h"
 #include "scan/FindFile.h"
 
@@ -279,6 +280,19 @@ DateGroupEnabling DateGroupState(const TFileFilterSettings& s) {
   e.MinPickers = e.RangeChecks && s.FileDateMinUse;
   e.MaxPickers = e.RangeChecks && s.FileDateMaxUse;
   return e;
+}
+
+std::string SizeFieldLabel(std::string_view typed, const FormatSettings& fs) {
+  const auto size = TSizeFilter::ParseSize(typed);
+  if (!size || *size <= 1024) return "Bytes";
+  return "Bytes = " + FormatSizeBiggestUnit(*size, fs);
+}
+
+bool SizeFieldTextValid(std::string_view text) {
+  if (text.empty()) return true;
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  return TSizeFilter::ParseSize(text).has_value();
 }
 
 }  // namespace lw

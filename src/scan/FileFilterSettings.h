@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/DateTime.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/LmList.h"
 #include "foundation/Messages.h"
 #include "scan/FileFilters.h"
@@ -148,5 +150,13 @@ struct DateGroupEnabling {
   bool MinPickers = false, MaxPickers = false;
 };
 DateGroupEnabling DateGroupState(const TFileFilterSettings& s);
+
+/// The label after a size field ("Größer als", "Kleiner als"): "Bytes", or "Bytes = " and
+/// the typed count in the largest unit ("Bytes = 1,5 MB") when it is above 1024. An empty or
+/// invalid text gives "Bytes".
+std::string SizeFieldLabel(std::string_view typed, const FormatSettings& fs);
+/// True when a size field may keep `text`: empty, or digits only forming a 64-bit count.
+/// Anything else is cleared with a beep.
+bool SizeFieldTextValid(std::string_view text);
 
 }  // namespace lw
