@@ -15,7 +15,7 @@ constexpr const char* kTableHead[] = {
     "<!DOCTYPE HTML>",
     "<html>",
     "<head>",
-    "<meta http-equiv=\"content-type\" content=\"text/html; charset=ISO-8859-1\">",
+    "<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\">",
     "<style type=\"text/css\">",
     "<!--",
     "table.lmexplist{",

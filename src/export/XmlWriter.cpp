@@ -11,7 +11,7 @@ std::string XmlFieldType(const TExpField& field) {
 
 void XmlWriter::Begin(ExportRunState& run) {
   run.Sink->OutputLn(
-      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
       "<DATAPACKET Version=\"2.0\">\r\n<METADATA>\r\n<FIELDS>");
   FIds.clear();
   std::string line;

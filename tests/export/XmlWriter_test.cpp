@@ -59,7 +59,7 @@ TEST_F(XmlExport, DataPacketWithMetadataAndRows) {
   listing.Footer = "not asked for";
   EXPECT_EQ(ExportToFile(efXML, "data.xml"),
             kBom +
-                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                 "<DATAPACKET Version=\"2.0\">\r\n<METADATA>\r\n<FIELDS>\r\n"
                 "<FIELD FieldName=\"F.Name\" DisplayLabel=\"Name &lt;1&gt;\" "
                 "FieldType=\"string\" FieldClass=\"TField\"/>\r\n"
@@ -89,7 +89,7 @@ TEST_F(XmlExport, EmptyListingIsStillAWholePacket) {
   AddField("Name", "Name", 10);
   EXPECT_EQ(ExportToFile(efXML, "empty.xml"),
             kBom +
-                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                 "<DATAPACKET Version=\"2.0\">\r\n<METADATA>\r\n<FIELDS>\r\n"
                 "<FIELD FieldName=\"Name\" DisplayLabel=\"Name\" FieldType=\"string\" "
                 "FieldClass=\"TField\"/>\r\n"
