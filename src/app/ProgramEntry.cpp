@@ -1,6 +1,10 @@
 #include "app/ProgramEntry.h"
 
+#include <unistd.h>
+
+#include "app/BatchRun.h"
 #include "app/BuiltInExample.h"
+#include "foundation/SettingsPaths.h"
 #include "foundation/FormatSettings.h"
 #include "platform/Desktop.h"
 #include "platform/FolderCommand.h"
@@ -98,13 +102,16 @@ ExitCode RunProgram(const TCommandLine& cl, const ProgramHooks& hooks) {
   SetLocalFormat();
 
   if (cl.HasParamKey("ExportTemplate")) {
-    Print(hooks.Err,
-          "Der Stapelbetrieb (ExportTemplate) ist in dieser Ausgabe noch nicht enthalten.\n");
-    return ExitCode::Failed;
+    BatchOptions options;
+    options.SettingsFile = SettingsFileName();
+    options.Err = hooks.Err;
+    options.ProgressLine = isatty(fileno(hooks.Err)) != 0;
+    options.MayOpenFiles = HasDisplay();
+    return RunBatch(cl, options);
   }
 
   if (!HasDisplay() || !hooks.RunInteractive) {
-    if (cl.ParamCount() == 0) return RunBuiltInExample(hooks.Out, hooks.Err);
+    if (cl.ParamCount() == 0) return RunBuiltInExample(hooks.Out, hooks.Err, BuiltInExampleFolder());
     Print(hooks.Err,
           HasDisplay() ? "Diese Ausgabe enthält noch keinen Assistenten; siehe --help.\n"
                        : "Ohne Bildschirm läuft das Programm nur im Stapelbetrieb "
