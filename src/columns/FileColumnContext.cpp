@@ -1,5 +1,7 @@
 #include "columns/FileColumnContext.h"
 
+#include "foundation/NaturalCompare.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -47,24 +49,6 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
   return n;
 }
 
-void EncodeUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The Unicode case tables of the C library, independent of the process locale.
 locale_t UnicodeLocale() {
   static const locale_t loc = [] {
@@ -95,7 +79,7 @@ void ChangeCase(std::string_view text, bool upper, std::string& out) {
     }
     const wint_t changed = upper ? towupper_l(static_cast<wint_t>(cp), loc)
                                  : towlower_l(static_cast<wint_t>(cp), loc);
-    EncodeUtf8(out, static_cast<char32_t>(changed));
+    AppendUtf8(out, static_cast<char32_t>(changed));
     i += n;
   }
 }
