@@ -85,10 +85,8 @@ TListing::~TListing() { Search.TerminateSearchThread(); }
 // ------------------------------------------------------------------------------ settings
 
 void TListing::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  ini.WriteString(section, "SortField", std::string(FileSelTypeToStr(
-                                            Columns.SortField() == fstNone
-                                                ? fstDirAndFileNameReal
-                                                : Columns.SortField())));
+  // "fstNone" is a catalogue identifier too: the listing is not sorted.
+  ini.WriteString(section, "SortField", std::string(FileSelTypeToStr(Columns.SortField())));
   ini.WriteBool(section, "SortAsc", Columns.SortAsc());
   TFileFilterSettings filters = Filters;
   filters.FileMask = MaskChoice.IncludeField;
@@ -110,9 +108,8 @@ void TListing::SaveToIni(TCustomIniFile& ini, const std::string& section) const 
 void TListing::LoadFromIni(TCustomIniFile& ini, const std::string& section, bool loadFolders) {
   const TDateTime now = Now();
   Filters.LoadFromIni(ini, section, now);
-  TFileSelType sortField =
-      StrToFileSelType(ini.ReadString(section, "SortField", "fstDirAndFileNameReal"), fstNone);
-  if (sortField == fstNone) sortField = fstDirAndFileNameReal;
+  const TFileSelType sortField = StrToFileSelType(
+      ini.ReadString(section, "SortField", "fstDirAndFileNameReal"), fstDirAndFileNameReal);
   const bool sortAsc = ini.ReadBool(section, "SortAsc", true);
   Layout.LoadFromIni(ini, section);
   std::vector<TFileSelType> fields = ParseFieldList(ini.ReadString(section, "Fields", ""));
