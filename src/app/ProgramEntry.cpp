@@ -100,6 +100,7 @@ ExitCode RunProgram(const TCommandLine& cl, const ProgramHooks& hooks) {
   }
 
   SetLocalFormat();
+  MuteLibraryWarnings();
 
   if (cl.HasParamKey("ExportTemplate")) {
     BatchOptions options;

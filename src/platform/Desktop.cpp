@@ -1,5 +1,6 @@
 #include "platform/Desktop.h"
 
+#include <QLoggingCategory>
 #include <cstdlib>
 #include <string_view>
 
@@ -22,5 +23,7 @@ bool HasDisplay() {
   if (IsOffscreenPlatform()) return false;
   return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
 }
+
+void MuteLibraryWarnings() { QLoggingCategory::setFilterRules("qt.gui.imageio*=false"); }
 
 }  // namespace lw

@@ -9,4 +9,8 @@ bool HasDisplay();
 /// True when Qt was told to draw off screen (QT_QPA_PLATFORM=offscreen or minimal).
 bool IsOffscreenPlatform();
 
+/// Keeps the image readers' warnings about damaged pictures off standard error: a listing
+/// reads whatever pictures it meets, and batch mode's stderr carries the program's messages.
+void MuteLibraryWarnings();
+
 }  // namespace lw
