@@ -4,9 +4,6 @@
 
 #include <string>
 
-// fontconfig keeps its configuration until the process ends and frees it only on an explicit
-// FcFini, which Qt never calls; the leak checker of the sanitizer build is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace lw {
 namespace {

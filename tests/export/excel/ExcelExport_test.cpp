@@ -17,10 +17,6 @@
 #include "export/ExportFixture.h"
 #include "platform/TextMetrics.h"
 
-// The installed writer factory measures with the screen's fonts: fontconfig keeps its
-// configuration until the process ends (Qt never calls FcFini), which the leak checker of the
-// sanitizer build is told.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace lw {
 namespace {
