@@ -31,7 +31,7 @@ write_settings() {  # $1 = sort field identifier
     '[Template0]' 'Fields=fstFileNameExtReal,fstFileSizeBytes,fstFileModifyDate,fstFileModifyTime,' \
     "SortField=$1" 'GroupHeader=0' 'FooterFileCount=0' 'FooterFileSize=0' '' \
     '[ExportProfile]' 'MaxID=1' '' \
-    '[ExportProfile1]' 'Name=CSV' 'ExpFormat=efCSV' 'OpenAfterExport=0' '' \
+    '[ExportProfile1]' 'Name=CSV' 'ExpFormat=efCSV' 'OpenAfterExport=0' 'OverwritePrompt=0' '' \
     >"$work/config/Veltrum/Listwright/Settings.ini"
 }
 run_lw() { XDG_CONFIG_HOME=$work/config "$lw" "Dir=$tree" SubDirs=-1 ExportTemplate=CSV "ExportFileName=$work/out.csv"; }

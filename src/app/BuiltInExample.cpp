@@ -62,6 +62,7 @@ void WriteExampleSettings(const std::string& file) {
     TExportSettings settings;
     settings.ExpFormat = t.format;
     settings.OpenAfterExport = false;
+    settings.OverwritePrompt = false;  // the example writes the same files at every start
     const std::string section = "ExportProfile" + std::to_string(t.id);
     settings.Save(ini, section, 0);
     ini.WriteString(section, "Name", t.name);

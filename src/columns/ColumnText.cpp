@@ -1,5 +1,6 @@
 #include "columns/ColumnText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -9,8 +10,7 @@ namespace {
 // Digits of a non-negative integer with the thousands separator between groups of three.
 void AppendGrouped(std::string& out, std::uint64_t value, const std::string& sep) {
   char digits[24];
-  const int n = std::snprintf(digits, sizeof digits, "%llu",
-                              static_cast<unsigned long long>(value));
+  const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
   for (int i = 0; i < n; ++i) {
     if (i > 0 && (n - i) % 3 == 0) out += sep;
     out += digits[i];
@@ -23,9 +23,14 @@ void AppendTwo(std::string& out, int v) {
 }
 
 void AppendNumber(std::string& out, int v, int minDigits) {
+  if (v < 0) {
+    out += '-';
+    v = -v;
+  }
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", minDigits, v);
-  out += buf;
+  const int n = static_cast<int>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+  if (n < minDigits) out.append(static_cast<std::size_t>(minDigits - n), '0');
+  out.append(buf, static_cast<std::size_t>(n));
 }
 
 bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view word) {

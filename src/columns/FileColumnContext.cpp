@@ -1,18 +1,18 @@
 #include "columns/FileColumnContext.h"
 
-#include "foundation/NaturalCompare.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <locale.h>
 #include <wctype.h>
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 
 #include "columns/ColumnText.h"
 #include "columns/TextFileReaders.h"
+#include "foundation/NaturalCompare.h"
 #include "foundation/TextEncoding.h"
 #include "platform/FileIcons.h"
 #include "platform/MimeTypes.h"
@@ -364,15 +364,13 @@ void FileColumnContext::Compute(TFileSelType column, std::string& plainValue,
     case fstFileSizeBytes: {
       AppendThousands(value, e.Size, fs);
       char buf[24];
-      std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(e.Size));
-      plainValue = buf;
+      plainValue.assign(buf, std::to_chars(buf, buf + sizeof buf, e.Size).ptr);
       return;
     }
     case fstFileSizeBiggestUnit: {
       FormatSizeBiggestUnitTo(value, e.Size, fs);
       char buf[24];
-      std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(e.Size));
-      plainValue = buf;
+      plainValue.assign(buf, std::to_chars(buf, buf + sizeof buf, e.Size).ptr);
       return;
     }
     case fstFileExtDesc:

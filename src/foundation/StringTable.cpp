@@ -346,6 +346,56 @@ std::int64_t TStringTable::Add(const std::vector<std::string_view>& values) {
   return row;
 }
 
+std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view>> values) {
+  const std::int64_t row = RowCount();
+  const auto count = static_cast<std::uint32_t>(values.size());
+  // Where each cell goes: absent, a shared string (its index), or the row's own data.
+  constexpr std::uint32_t kCellAbsent = kAbsent;
+  constexpr std::uint32_t kCellInline = kAbsent - 1;  // above every shared index
+  std::uint32_t stackPlaces[32];
+  std::vector<std::uint32_t> heapPlaces;
+  std::uint32_t* places = stackPlaces;
+  if (count > 32) {
+    heapPlaces.resize(count);
+    places = heapPlaces.data();
+  }
+  std::size_t data = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!values[i]) {
+      places[i] = kCellAbsent;
+      continue;
+    }
+    const std::string_view v = *values[i];
+    std::uint32_t sharedIndex = ShareValue(static_cast<int>(i), v, row);
+    if (sharedIndex == kNotShared &&
+        (v.size() > kMaxInlineLength || data + v.size() > kMaxInlineData)) {
+      FShared.emplace_back(v);
+      sharedIndex = static_cast<std::uint32_t>(FShared.size() - 1);
+    }
+    places[i] = sharedIndex == kNotShared ? kCellInline : sharedIndex;
+    if (sharedIndex == kNotShared) data += v.size();
+  }
+  RowData* r = AllocRow(count, static_cast<std::uint32_t>(data));
+  std::uint32_t* d = Descs(r);
+  char* out = DataOf(r);
+  std::size_t offset = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (places[i] == kCellAbsent) {
+      d[i] = kAbsent;
+    } else if (places[i] != kCellInline) {
+      d[i] = places[i] | kSharedBit;
+    } else {
+      const std::string_view v = *values[i];
+      std::memcpy(out + offset, v.data(), v.size());
+      d[i] = MakeInline(offset, v.size());
+      offset += v.size();
+    }
+  }
+  FRows.push_back(r);
+  if (static_cast<int>(count) > FColCount) FColCount = static_cast<int>(count);
+  return row;
+}
+
 void TStringTable::DeleteCol(int col) {
   if (col < 0) return;
   const std::uint32_t ucol = static_cast<std::uint32_t>(col);
@@ -501,76 +551,124 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   const std::size_t n = FRows.size();
   if (n < 2 || columns.empty()) return;
 
-  // Per key and row one 64-bit number: the value itself for numbers and dates, the first
-  // eight bytes of the natural-order key for texts. Texts also keep their whole key in one
-  // buffer (consecutive equal cells, such as the folder of a folder's files, share theirs);
-  // only texts with equal keys are compared again in full.
-  struct Key {
-    int col;
-    bool text;
-    std::vector<std::uint64_t> values;
-    std::string keyBytes;
-    std::vector<std::uint64_t> spans;  // offset << 24 | length of each row's key
-  };
-  std::vector<Key> keys;
-  keys.reserve(columns.size());
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    const TContentType type = k < contentTypes.size() ? contentTypes[k] : ctString;
-    Key key{columns[k], ComparesAsText(type), std::vector<std::uint64_t>(n), {}, {}};
-    if (key.text) key.spans.resize(n);
-    std::string_view previous;
-    bool havePrevious = false;
-    for (std::size_t r = 0; r < n; ++r) {
-      const std::string_view cell = GetCell(key.col, static_cast<std::int64_t>(r));
-      if (!key.text) {
-        key.values[r] = ContentSortKey(cell, type, nullOrder, ascending, fs);
-        continue;
-      }
-      if (havePrevious && cell == previous) {
-        key.values[r] = key.values[r - 1];
-        key.spans[r] = key.spans[r - 1];
-        continue;
-      }
-      const std::size_t offset = key.keyBytes.size();
-      AppendNaturalKey(key.keyBytes, cell);
-      const std::size_t length = std::min<std::size_t>(key.keyBytes.size() - offset, 0xFFFFFF);
-      std::uint64_t prefix = 0;
-      for (std::size_t i = 0; i < 8; ++i)
-        prefix = (prefix << 8) |
-                 (i < length ? static_cast<unsigned char>(key.keyBytes[offset + i]) : 0u);
-      key.values[r] = prefix;
-      key.spans[r] = (static_cast<std::uint64_t>(offset) << 24) | length;
-      previous = cell;
-      havePrevious = true;
+  // The first key gets one 64-bit number per row: the value itself for numbers and dates,
+  // the first eight bytes of the natural-order key for texts. Texts also keep their whole key
+  // in one buffer (consecutive equal cells, such as the folder of a folder's files, share
+  // theirs); only texts with equal keys are compared again in full. Further keys only break
+  // ties, so they are compared on demand instead of being prepared for every row.
+  const TContentType firstType = !contentTypes.empty() ? contentTypes[0] : ctString;
+  const int firstCol = columns[0];
+  const bool firstIsText = ComparesAsText(firstType);
+  std::vector<std::uint64_t> values(n);
+  std::string keyBytes;
+  std::vector<std::uint64_t> spans;  // offset << 24 | length of each row's key
+  if (firstIsText) spans.resize(n);
+  std::string_view previous;
+  bool havePrevious = false;
+  for (std::size_t r = 0; r < n; ++r) {
+    const std::string_view cell = GetCell(firstCol, static_cast<std::int64_t>(r));
+    if (!firstIsText) {
+      values[r] = ContentSortKey(cell, firstType, nullOrder, ascending, fs);
+      continue;
     }
-    keys.push_back(std::move(key));
+    if (havePrevious && cell == previous) {
+      values[r] = values[r - 1];
+      spans[r] = spans[r - 1];
+      continue;
+    }
+    const std::size_t offset = keyBytes.size();
+    AppendNaturalKey(keyBytes, cell);
+    const std::size_t length = std::min<std::size_t>(keyBytes.size() - offset, 0xFFFFFF);
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(keyBytes[offset + i]) : 0u);
+    values[r] = prefix;
+    spans[r] = (static_cast<std::uint64_t>(offset) << 24) | length;
+    previous = cell;
+    havePrevious = true;
   }
 
-  auto keyOf = [](const Key& key, std::uint32_t row) {
-    const std::uint64_t span = key.spans[row];
-    return std::string_view(key.keyBytes).substr(span >> 24, span & 0xFFFFFF);
+  auto keyOf = [&](std::uint32_t row) {
+    const std::uint64_t span = spans[row];
+    return std::string_view(keyBytes).substr(span >> 24, span & 0xFFFFFF);
   };
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  auto less = [&](std::uint32_t a, std::uint32_t b) {
-    for (const Key& key : keys) {
-      const std::uint64_t x = key.values[a];
-      const std::uint64_t y = key.values[b];
-      int c = x < y ? -1 : (x > y ? 1 : 0);
-      if (c == 0 && key.text && key.spans[a] != key.spans[b]) {
-        const int k = keyOf(key, a).compare(keyOf(key, b));
-        c = k < 0 ? -1 : (k > 0 ? 1 : 0);
-        if (c == 0) {
-          const std::string_view va = GetCell(key.col, a);
-          const std::string_view vb = GetCell(key.col, b);
-          if (va != vb) c = NaturalCompare(va, vb);
-        }
+  // Three-way comparison on the first key (without the direction).
+  auto compareFirst = [&](std::uint32_t a, std::uint32_t b) {
+    const std::uint64_t x = values[a];
+    const std::uint64_t y = values[b];
+    int c = x < y ? -1 : (x > y ? 1 : 0);
+    if (c == 0 && firstIsText && spans[a] != spans[b]) {
+      const int k = keyOf(a).compare(keyOf(b));
+      c = k < 0 ? -1 : (k > 0 ? 1 : 0);
+      if (c == 0) {
+        const std::string_view va = GetCell(firstCol, a);
+        const std::string_view vb = GetCell(firstCol, b);
+        if (va != vb) c = NaturalCompare(va, vb);
       }
-      if (c != 0) return ascending ? c < 0 : c > 0;
     }
-    return false;
+    return c;
   };
-  std::sort(order.begin(), order.end(), less);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int c = compareFirst(a, b);
+    return ascending ? c < 0 : c > 0;
+  });
+  if (columns.size() > 1) {
+    // Rows equal on the first key form runs; each run is ordered by the further keys, their
+    // values prepared for the run's rows only.
+    struct TieKey {
+      std::uint64_t value = 0;
+      std::string text;
+    };
+    std::vector<std::vector<TieKey>> tieKeys;
+    std::vector<std::uint32_t> runRows;
+    for (std::size_t begin = 0; begin < n;) {
+      std::size_t end = begin + 1;
+      while (end < n && compareFirst(order[begin], order[end]) == 0) ++end;
+      if (end - begin > 1) {
+        const std::size_t runLength = end - begin;
+        tieKeys.assign(runLength, std::vector<TieKey>(columns.size() - 1));
+        for (std::size_t i = 0; i < runLength; ++i)
+          for (std::size_t k = 1; k < columns.size(); ++k) {
+            const TContentType type = k < contentTypes.size() ? contentTypes[k] : ctString;
+            const std::string_view cell = GetCell(columns[k], order[begin + i]);
+            TieKey& key = tieKeys[i][k - 1];
+            if (ComparesAsText(type))
+              AppendNaturalKey(key.text, cell);
+            else
+              key.value = ContentSortKey(cell, type, nullOrder, ascending, fs);
+          }
+        runRows.assign(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                       order.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<std::uint32_t> runOrder(runLength);
+        std::iota(runOrder.begin(), runOrder.end(), 0u);
+        std::sort(runOrder.begin(), runOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
+          for (std::size_t k = 1; k < columns.size(); ++k) {
+            const TieKey& x = tieKeys[a][k - 1];
+            const TieKey& y = tieKeys[b][k - 1];
+            int c = x.value < y.value ? -1 : (x.value > y.value ? 1 : 0);
+            if (c == 0) {
+              const int t = x.text.compare(y.text);
+              c = t < 0 ? -1 : (t > 0 ? 1 : 0);
+            }
+            if (c == 0) {
+              const std::string_view va = GetCell(columns[k], runRows[a]);
+              const std::string_view vb = GetCell(columns[k], runRows[b]);
+              if (va != vb) {
+                const TContentType type = k < contentTypes.size() ? contentTypes[k] : ctString;
+                if (ComparesAsText(type)) c = NaturalCompare(va, vb);
+              }
+            }
+            if (c != 0) return ascending ? c < 0 : c > 0;
+          }
+          return false;
+        });
+        for (std::size_t i = 0; i < runLength; ++i) order[begin + i] = runRows[runOrder[i]];
+      }
+      begin = end;
+    }
+  }
 
   std::vector<RowData*> sorted(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = FRows[order[i]];

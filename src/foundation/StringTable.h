@@ -12,6 +12,8 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +94,10 @@ class TStringTable {
   std::int64_t Add(std::initializer_list<std::string_view> values);
   std::int64_t Add(const std::vector<std::string>& values);
   std::int64_t Add(const std::vector<std::string_view>& values);
+  /// Appends a row in one allocation: cell i holds values[i], or is absent where values[i] is
+  /// empty-handed (std::nullopt). Returns the new row's index. The fast way to fill a table
+  /// row by row.
+  std::int64_t AddRow(std::span<const std::optional<std::string_view>> values);
   /// Removes column `col` from every row that has it (later cells move left). A negative
   /// `col` does nothing; ColCount stays.
   void DeleteCol(int col);

@@ -1,8 +1,8 @@
 #include "foundation/TextEncoding.h"
 
-#include "foundation/NaturalCompare.h"
-
 #include <cstdint>
+
+#include "foundation/NaturalCompare.h"
 
 namespace lw {
 namespace {

@@ -272,33 +272,42 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
     ReportProgress(FLastReported < 0);
     if (!ListLayout()) return;
     ++FilesFoundProgress;
-    ++Row;
-    Files.SetCell(ColPath, Row, folder);
-    Files.SetCell(ColIsDir, Row, IsFileMarker);
+    // The row is put together in reusable buffers and stored in one piece.
+    const int n = FColumnCount;
+    const std::size_t total = static_cast<std::size_t>(ColFirstUserCol + n + 2);
+    if (FCells.size() < total) FCells.resize(total);
+    FRowViews.assign(total, std::nullopt);
+    FRowViews[ColPath] = folder;
+    FRowViews[ColIsDir] = IsFileMarker;
     FContext->BeginFile(folder, entry);
     struct EndFile {
       FileColumnContext& ctx;
       ~EndFile() { ctx.EndFile(); }
     } endFile{*FContext};
-    const int n = FColumnCount;
+    const auto sortKeyCol = static_cast<std::size_t>(ColFirstUserCol + n);
     for (int i = 0; i < n; ++i) {
       const TFileSelType col = Settings.Columns[static_cast<std::size_t>(i)];
-      FContext->PrintCol(col, FPlain, FValue);
-      Files.SetCell(ColFirstUserCol + i, Row, FValue);
+      const auto cell = static_cast<std::size_t>(ColFirstUserCol + i);
+      FContext->PrintCol(col, FPlain, FCells[cell]);
+      FRowViews[cell] = FCells[cell];
       if (FSortColumnChosen && ColFirstUserCol + i == UserSortCol && !FPlain.empty()) {
-        Files.SetCell(ColFirstUserCol + n, Row, FPlain);
-        RealSortCol = ColFirstUserCol + n;
+        FCells[sortKeyCol] = FPlain;
+        FRowViews[sortKeyCol] = FCells[sortKeyCol];
+        RealSortCol = static_cast<int>(sortKeyCol);
         FUsedPlainSortKey = true;
       }
     }
     if (HasExtraSortCol) {
       FContext->PrintCol(Settings.SortField, FPlain, FValue);
-      Files.SetCell(ColFirstUserCol + n, Row, FPlain.empty() ? FValue : FPlain);
+      FCells[sortKeyCol] = FPlain.empty() ? FValue : FPlain;
+      FRowViews[sortKeyCol] = FCells[sortKeyCol];
     }
     if (HasExtraFileNameCol) {
-      FContext->PrintCol(fstDirAndFileNameReal, FPlain, FValue);
-      Files.SetCell(ColFirstUserCol + n + 1, Row, FValue);
+      FContext->PrintCol(fstDirAndFileNameReal, FPlain, FCells[sortKeyCol + 1]);
+      FRowViews[sortKeyCol + 1] = FCells[sortKeyCol + 1];
     }
+    while (!FRowViews.empty() && !FRowViews.back()) FRowViews.pop_back();
+    Row = Files.AddRow(FRowViews);
   } catch (...) {
     // One file's trouble ends only its own row; the walk goes on.
   }

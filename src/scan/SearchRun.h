@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -167,6 +169,9 @@ class TSearchRun {
   std::unique_ptr<FileColumnContext> FContext;
   std::unordered_set<std::string> FFoldersListed;
   std::string FPlain, FValue;
+  // One file's row before it is stored (buffers kept from file to file).
+  std::vector<std::string> FCells;
+  std::vector<std::optional<std::string_view>> FRowViews;
   int FColumnCount = 0;
   bool FSortColumnChosen = false;
   bool FUsedPlainSortKey = false;

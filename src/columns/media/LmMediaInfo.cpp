@@ -1,7 +1,5 @@
 #include "columns/media/LmMediaInfo.h"
 
-#include "foundation/NaturalCompare.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "columns/media/MediaTypes.h"
+#include "foundation/NaturalCompare.h"
 
 namespace lw {
 namespace {
