@@ -162,19 +162,19 @@ class QtTextMetrics final : public TextMetrics {
     int DigitWidth = -1;
   };
 
-  Entry& Lookup(const FontSpec& spec) {
-    const std::string key = FontKey(spec);
+  Entry& Lookup(const FontSpec& wanted) {
+    const std::string key = FontKey(wanted);
     auto it = FCache.find(key);
     if (it == FCache.end()) {
       QFont font;
-      QStringList families{QString::fromStdString(spec.Name)};
-      if (const QString alias = MetricCompatibleFamily(spec.Name); !alias.isEmpty()) families << alias;
+      QStringList families{QString::fromStdString(wanted.Name)};
+      if (const QString alias = MetricCompatibleFamily(wanted.Name); !alias.isEmpty()) families << alias;
       font.setFamilies(families);
-      font.setPixelSize(FontPixelSize(spec.SizePt));
-      font.setBold(spec.Bold);
-      font.setItalic(spec.Italic);
-      font.setUnderline(spec.Underline);
-      font.setStrikeOut(spec.StrikeOut);
+      font.setPixelSize(FontPixelSize(wanted.SizePt));
+      font.setBold(wanted.Bold);
+      font.setItalic(wanted.Italic);
+      font.setUnderline(wanted.Underline);
+      font.setStrikeOut(wanted.StrikeOut);
       it = FCache.emplace(key, std::make_unique<Entry>(font)).first;
     }
     return *it->second;

@@ -279,14 +279,14 @@ TextMetrics& TLmExcelWorkbook::Metrics() {
 }
 
 FontSpec TLmExcelWorkbook::FontSpecOf(const TLmExcelStyle& style) {
-  FontSpec spec;
-  spec.Name = style.Font.Name;
-  spec.SizePt = style.Font.Size;
-  spec.Bold = style.Font.Bold;
-  spec.Italic = style.Font.Italic;
-  spec.Underline = style.Font.Underline;
-  spec.StrikeOut = style.Font.StrikeOut;
-  return spec;
+  FontSpec wanted;
+  wanted.Name = style.Font.Name;
+  wanted.SizePt = style.Font.Size;
+  wanted.Bold = style.Font.Bold;
+  wanted.Italic = style.Font.Italic;
+  wanted.Underline = style.Font.Underline;
+  wanted.StrikeOut = style.Font.StrikeOut;
+  return wanted;
 }
 
 int TLmExcelWorkbook::MaxDigitWidth() {
