@@ -188,7 +188,7 @@ Zweite Zeile</dc:description><meta:editing-duration>PT2H5M30S</meta:editing-dura
 }
 
 TEST_F(DocumentColumnsTest, RealFilesAgreeWithExiftool) {
-  const std::string pdf = DocFixture("shared-mime-info-spec.pdf");
+  const std::string pdf = DocFixture("shared-mime-info.pdf");
   const std::string xlsx = DocFixture("openpyxl-properties.xlsx");
   ctx.Begin(xlsx);
   const auto xlsxCols = ctx.Cols({fstOfficeTitle, fstOfficeAuthor, fstOfficeSubject, fstOfficeKeywords});

@@ -91,7 +91,7 @@ TEST(PdfDocumentTest, LoopingPageTreeEnds) {
 }
 
 TEST(PdfDocumentTest, RealDocumentAgreesWithExiftool) {
-  const auto path = test::SourceDir() + "/tests/fixtures/documents/shared-mime-info-spec.pdf";
+  const auto path = test::SourceDir() + "/tests/fixtures/documents/shared-mime-info.pdf";
   TOfficeDocInfo info;
   ASSERT_TRUE(GetDocInfo(path, info));
   EXPECT_EQ(info.PageCount, 17);
