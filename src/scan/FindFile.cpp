@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/ParallelStat.h"
 #include "scan/FileMask.h"
 
 namespace lw {
@@ -104,6 +105,11 @@ struct TFindFile::Walk {
   std::int32_t depthCounter = 0;
   FileEntry entry;
   std::u32string folded;
+  // Files of one folder whose statuses are read together; bounded so a folder of millions of
+  // files needs no more memory than a small one.
+  static constexpr std::size_t kBatchSize = 512;
+  std::vector<FileEntry> batch = std::vector<FileEntry>(kBatchSize);
+  std::unique_ptr<ParallelStat> stat;
 
   explicit Walk(TFindFile& owner) : ff(owner) {}
 
@@ -157,46 +163,66 @@ struct TFindFile::Walk {
     return false;
   }
 
-  // Tests one file entry; `type` comes from the directory read.
-  void TestEntry(int dirFd, std::string_view name, DirEntryType type, TFolderInfo* node,
-                 std::int32_t depth, const std::string& folder) {
-    const bool listDirs = ff.ListFolders == lfSearched;
-    if (type == DirEntryType::Directory && !listDirs) return;
-    // Name tests need no status.
-    if (InList(ignoreFileNames, name)) return;
-    if (!include.Matches(name)) return;
-    if (!exclude.Empty() && exclude.Matches(name)) return;
-    entry.Name.assign(name);
-    entry.DirFd = dirFd;
-    if (!StatEntry(dirFd, entry)) return;  // vanished meanwhile
-    if (entry.IsDirectory() && !listDirs) return;
-    const std::int64_t sz = entry.IsDirectory() ? 0 : entry.Size;
+  // Whether an entry can match without looking at its status; `type` comes from the
+  // directory read.
+  bool PassesNameTests(std::string_view name, DirEntryType type) {
+    if (type == DirEntryType::Directory && ff.ListFolders != lfSearched) return false;
+    if (InList(ignoreFileNames, name)) return false;
+    if (!include.Matches(name)) return false;
+    return exclude.Empty() || !exclude.Matches(name);
+  }
+
+  // Tests a candidate whose status has been read.
+  void TestStatus(FileEntry& e, TFolderInfo* node, std::int32_t depth, const std::string& folder) {
+    if (!e.StatOk) return;  // vanished meanwhile
+    if (e.IsDirectory() && ff.ListFolders != lfSearched) return;
+    const std::int64_t sz = e.IsDirectory() ? 0 : e.Size;
     if (!size.Matches(sz)) return;
-    if (date.Type != ftUnknown && !date.Matches(entry)) return;
-    if (needDos) LoadDosAttributes(entry);
-    if (!attr.Matches(entry.Attr)) return;
+    if (date.Type != ftUnknown && !date.Matches(e)) return;
+    if (needDos) LoadDosAttributes(e);
+    if (!attr.Matches(e.Attr)) return;
     node->FSize += sz;
     node->FFiles += 1;
     if (ff.CountSizeFilesInAllSubdirs && depth >= 0 && depthCounter > depth) return;
-    if (ff.OnFound) ff.OnFound(ff, folder, entry, sz);
-    if (ff.FillFiles) ff.Files.push_back(folder == "/" ? "/" + entry.Name : folder + "/" + entry.Name);
+    if (ff.OnFound) ff.OnFound(ff, folder, e, sz);
+    if (ff.FillFiles) ff.Files.push_back(folder == "/" ? "/" + e.Name : folder + "/" + e.Name);
   }
 
-  // Reads the folder's entries once: files are tested, subfolder names collected.
+  // Reads the folder's entries once: subfolder names are collected, and the files that pass
+  // the name tests are gathered in batches whose statuses are read on two threads while they
+  // are tested in directory order.
   void ReadEntries(int fd, TFolderInfo* node, std::int32_t depth, const std::string& folder,
                    bool testFiles, std::vector<SubFolder>* subdirs) {
     DirReader reader(fd, buffer);
     std::string_view name;
     DirEntryType type;
-    while (reader.Next(name, type)) {
-      if (type == DirEntryType::Unknown) {
-        entry.Name.assign(name);
-        type = StatEntry(fd, entry) ? (entry.IsDirectory() ? DirEntryType::Directory : DirEntryType::Other)
-                                    : DirEntryType::Other;
+    bool more = true, stopped = false;
+    while (more && !stopped) {
+      std::size_t count = 0;
+      while (count < kBatchSize && (more = reader.Next(name, type))) {
+        if (type == DirEntryType::Unknown) {
+          entry.Name.assign(name);
+          type = StatEntry(fd, entry) ? (entry.IsDirectory() ? DirEntryType::Directory : DirEntryType::Other)
+                                      : DirEntryType::Other;
+        }
+        if (subdirs && type == DirEntryType::Directory) subdirs->push_back({std::string(name)});
+        if (testFiles && PassesNameTests(name, type)) {
+          FileEntry& e = batch[count++];
+          e.Name.assign(name);
+          e.DirFd = fd;
+        } else if (QueryAbort()) {
+          stopped = true;
+          break;
+        }
       }
-      if (subdirs && type == DirEntryType::Directory) subdirs->push_back({std::string(name)});
-      if (testFiles) TestEntry(fd, name, type, node, depth, folder);
-      if (QueryAbort()) break;
+      if (count == 0) continue;
+      stat->Begin(fd, batch.data(), count);
+      for (std::size_t i = 0; i < count && !stopped; ++i) {
+        stat->Wait(i);
+        TestStatus(batch[i], node, depth, folder);
+        stopped = QueryAbort();
+      }
+      stat->End();
     }
     if (reader.Error() != 0 && ff.OnFolderError) ff.OnFolderError(ff, folder, reader.Error());
   }
@@ -339,6 +365,8 @@ void TFindFile::Execute() {
   }
   for (const auto& n : IgnoreFolder) w.ignoreFolderNames.push_back(FoldForMatch(n));
   for (const auto& n : IgnoreFile) w.ignoreFileNames.push_back(FoldForMatch(n));
+
+  w.stat = std::make_unique<ParallelStat>();
 
   TLocations work = Locations;
   if (work.Empty()) work.Add(FLocation, FolderDepth);

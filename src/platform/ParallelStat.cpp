@@ -1,0 +1,123 @@
+#include "platform/ParallelStat.h"
+
+#include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace lw {
+
+namespace {
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#endif
+}
+
+void Relax(unsigned& spins) {
+  // An entry in flight on the other thread takes a few microseconds: spin briefly, then give
+  // the core away (a loaded machine may have descheduled the other thread).
+  if (++spins < 64) Pause();
+  else std::this_thread::yield();
+}
+
+// How long the helper keeps looking for the next batch before it sleeps. Between two folders
+// the walking thread needs some ten to a few hundred microseconds; waking a sleeping thread
+// takes about as long, which would leave the helper nothing to do.
+constexpr auto kHelperSpin = std::chrono::milliseconds(2);
+
+}  // namespace
+
+ParallelStat::ParallelStat() : FHelper([this] { HelperLoop(); }) {}
+
+ParallelStat::~ParallelStat() {
+  {
+    std::lock_guard lock(FMutex);
+    FStop.store(true);
+  }
+  FWake.notify_one();
+  FHelper.join();
+}
+
+void ParallelStat::Begin(int dirFd, FileEntry* entries, std::size_t count) {
+  if (FStatesSize < count) {
+    FStates = std::make_unique<std::atomic<std::uint8_t>[]>(count);
+    FStatesSize = count;
+  }
+  for (std::size_t i = 0; i < count; ++i) FStates[i].store(kPending, std::memory_order_relaxed);
+  FDirFd = dirFd;
+  FEntries = entries;
+  FCount = count;
+  FNext.store(0, std::memory_order_relaxed);
+  if (count < kMinShared) return;
+  // Publishing the batch number releases the fields above to the helper.
+  FBatch.store(++FLastBatch);
+  if (FHelperSleeping.load()) {
+    { std::lock_guard lock(FMutex); }
+    FWake.notify_one();
+  }
+}
+
+bool ParallelStat::TakeOne() {
+  if (FNext.load(std::memory_order_relaxed) >= FCount) return false;
+  const std::size_t i = FNext.fetch_add(1, std::memory_order_relaxed);
+  if (i >= FCount) return false;
+  StatEntry(FDirFd, FEntries[i]);
+  FStates[i].store(kDone, std::memory_order_release);
+  return true;
+}
+
+void ParallelStat::Wait(std::size_t i) {
+  unsigned spins = 0;
+  while (FStates[i].load(std::memory_order_acquire) != kDone) {
+    // Read ahead instead of idling while the helper finishes entry i.
+    if (!TakeOne()) Relax(spins);
+  }
+}
+
+void ParallelStat::End() {
+  // No helper joins the batch from now on (it checks the number again after saying it is
+  // busy), nobody takes another entry, and the helper finishes the one it holds, if any.
+  FBatch.store(0);
+  FNext.store(FCount, std::memory_order_relaxed);
+  unsigned spins = 0;
+  while (FHelperBusy.load()) Relax(spins);
+  FEntries = nullptr;
+  FCount = 0;
+}
+
+bool ParallelStat::NewBatch(std::uint64_t seen) const {
+  const std::uint64_t b = FBatch.load();
+  return b != 0 && b != seen;
+}
+
+void ParallelStat::HelperLoop() {
+  std::uint64_t seen = 0;
+  for (;;) {
+    // Look for the next batch for a while, then sleep until one comes.
+    const auto until = std::chrono::steady_clock::now() + kHelperSpin;
+    unsigned spins = 0;
+    while (!FStop.load(std::memory_order_relaxed) && !NewBatch(seen)) {
+      Pause();
+      if ((++spins & 255) == 0 && std::chrono::steady_clock::now() > until) {
+        std::unique_lock lock(FMutex);
+        FHelperSleeping.store(true);
+        FWake.wait(lock, [&] { return FStop.load() || NewBatch(seen); });
+        FHelperSleeping.store(false);
+      }
+    }
+    if (FStop.load()) return;
+    const std::uint64_t batch = FBatch.load();
+    FHelperBusy.store(true);
+    if (FBatch.load() == batch && batch != 0) {
+      seen = batch;
+      while (TakeOne()) {
+      }
+    }
+    FHelperBusy.store(false);
+  }
+}
+
+}  // namespace lw
