@@ -543,7 +543,8 @@ void TStringTable::LoadFromIni(TCustomIniFile& ini, std::string_view section) {
 // --- sorting
 
 void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, bool ascending,
-                        const std::vector<TContentType>& contentTypes, const FormatSettings& fs) {
+                        const std::vector<TContentType>& contentTypes, const FormatSettings& fs,
+                        const std::vector<int>& prefixColumns) {
   SortColumns = columns;
   SortContentTypes = contentTypes;
   SortAsc = ascending;
@@ -551,22 +552,41 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   const std::size_t n = FRows.size();
   if (n < 2 || columns.empty()) return;
 
+  // The text a key compares: its cell, or the prefix column's cell, a "/" unless the prefix
+  // ends with one, and the cell (a folder and a name compare as the file's path).
+  auto keyText = [&](std::size_t k, std::uint32_t row, std::string& buffer) -> std::string_view {
+    const std::string_view cell = GetCell(columns[k], row);
+    const int prefixCol = k < prefixColumns.size() ? prefixColumns[k] : -1;
+    if (prefixCol < 0) return cell;
+    const std::string_view prefix = GetCell(prefixCol, row);
+    buffer.assign(prefix);
+    if (buffer.empty() || buffer.back() != '/') buffer += '/';
+    buffer += cell;
+    return buffer;
+  };
+
   // The first key gets one 64-bit number per row: the value itself for numbers and dates,
   // the first eight bytes of the natural-order key for texts. Texts also keep their whole key
   // in one buffer (consecutive equal cells, such as the folder of a folder's files, share
   // theirs); only texts with equal keys are compared again in full. Further keys only break
   // ties, so they are compared on demand instead of being prepared for every row.
   const TContentType firstType = !contentTypes.empty() ? contentTypes[0] : ctString;
-  const int firstCol = columns[0];
   const bool firstIsText = ComparesAsText(firstType);
   std::vector<std::uint64_t> values(n);
   std::string keyBytes;
   std::vector<std::uint64_t> spans;  // offset << 24 | length of each row's key
-  if (firstIsText) spans.resize(n);
-  std::string_view previous;
+  std::string text, previous;
+  if (firstIsText) {
+    spans.resize(n);
+    // Natural keys are about as long as their texts: one estimate saves the copies of a
+    // growing buffer, the largest single allocation of a big sort.
+    std::size_t estimate = 0;
+    for (std::size_t r = 0; r < n; ++r) estimate += keyText(0, static_cast<std::uint32_t>(r), text).size() + 2;
+    keyBytes.reserve(estimate + estimate / 8);
+  }
   bool havePrevious = false;
   for (std::size_t r = 0; r < n; ++r) {
-    const std::string_view cell = GetCell(firstCol, static_cast<std::int64_t>(r));
+    const std::string_view cell = keyText(0, static_cast<std::uint32_t>(r), text);
     if (!firstIsText) {
       values[r] = ContentSortKey(cell, firstType, nullOrder, ascending, fs);
       continue;
@@ -584,7 +604,7 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
       prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(keyBytes[offset + i]) : 0u);
     values[r] = prefix;
     spans[r] = (static_cast<std::uint64_t>(offset) << 24) | length;
-    previous = cell;
+    previous.assign(cell);
     havePrevious = true;
   }
 
@@ -595,6 +615,7 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
   // Three-way comparison on the first key (without the direction).
+  std::string textA, textB;
   auto compareFirst = [&](std::uint32_t a, std::uint32_t b) {
     const std::uint64_t x = values[a];
     const std::uint64_t y = values[b];
@@ -603,8 +624,8 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
       const int k = keyOf(a).compare(keyOf(b));
       c = k < 0 ? -1 : (k > 0 ? 1 : 0);
       if (c == 0) {
-        const std::string_view va = GetCell(firstCol, a);
-        const std::string_view vb = GetCell(firstCol, b);
+        const std::string_view va = keyText(0, a, textA);
+        const std::string_view vb = keyText(0, b, textB);
         if (va != vb) c = NaturalCompare(va, vb);
       }
     }
@@ -619,7 +640,8 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     // values prepared for the run's rows only.
     struct TieKey {
       std::uint64_t value = 0;
-      std::string text;
+      std::string key;   // natural-order key of a text
+      std::string text;  // the text itself, for texts whose keys are equal
     };
     std::vector<std::vector<TieKey>> tieKeys;
     std::vector<std::uint32_t> runRows;
@@ -632,12 +654,14 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
         for (std::size_t i = 0; i < runLength; ++i)
           for (std::size_t k = 1; k < columns.size(); ++k) {
             const TContentType type = k < contentTypes.size() ? contentTypes[k] : ctString;
-            const std::string_view cell = GetCell(columns[k], order[begin + i]);
+            const std::string_view cell = keyText(k, order[begin + i], text);
             TieKey& key = tieKeys[i][k - 1];
-            if (ComparesAsText(type))
-              AppendNaturalKey(key.text, cell);
-            else
+            if (ComparesAsText(type)) {
+              AppendNaturalKey(key.key, cell);
+              key.text.assign(cell);
+            } else {
               key.value = ContentSortKey(cell, type, nullOrder, ascending, fs);
+            }
           }
         runRows.assign(order.begin() + static_cast<std::ptrdiff_t>(begin),
                        order.begin() + static_cast<std::ptrdiff_t>(end));
@@ -649,17 +673,10 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
             const TieKey& y = tieKeys[b][k - 1];
             int c = x.value < y.value ? -1 : (x.value > y.value ? 1 : 0);
             if (c == 0) {
-              const int t = x.text.compare(y.text);
+              const int t = x.key.compare(y.key);
               c = t < 0 ? -1 : (t > 0 ? 1 : 0);
             }
-            if (c == 0) {
-              const std::string_view va = GetCell(columns[k], runRows[a]);
-              const std::string_view vb = GetCell(columns[k], runRows[b]);
-              if (va != vb) {
-                const TContentType type = k < contentTypes.size() ? contentTypes[k] : ctString;
-                if (ComparesAsText(type)) c = NaturalCompare(va, vb);
-              }
-            }
+            if (c == 0 && x.text != y.text) c = NaturalCompare(x.text, y.text);
             if (c != 0) return ascending ? c < 0 : c > 0;
           }
           return false;

@@ -139,9 +139,13 @@ class TStringTable {
   /// content type (ctString for keys beyond `contentTypes`), the null order and the
   /// direction. Rows equal on every key keep no particular order. Stores the settings in
   /// SortColumns, SortContentTypes, SortAsc and SortNullOrder.
+  /// A key with a prefix column (prefixColumns[k] >= 0) compares the prefix cell, a "/"
+  /// unless the prefix ends with one, and its own cell: a folder column and a name column
+  /// compare as the file's path without the table holding every path.
   void Sort(const std::vector<int>& columns, TNullOrder nullOrder, bool ascending,
             const std::vector<TContentType>& contentTypes,
-            const FormatSettings& fs = GlobalFormatSettings());
+            const FormatSettings& fs = GlobalFormatSettings(),
+            const std::vector<int>& prefixColumns = {});
 
   /// Bytes held by rows, cells and shared strings (for memory checks and benchmarks).
   std::size_t MemoryUsage() const;

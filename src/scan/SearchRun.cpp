@@ -135,6 +135,7 @@ void TSearchRun::SetupColumns() {
   FSortColumnChosen = false;
   FUsedPlainSortKey = false;
   SortCol2 = -1;
+  SortCol2Prefix = -1;
   SortColContentType = ctString;
   if (Settings.SortField != fstNone) {
     const auto it = std::find(cols.begin(), cols.end(), Settings.SortField);
@@ -147,11 +148,19 @@ void TSearchRun::SetupColumns() {
     }
     SortColContentType = FileSelToContentType(Settings.SortField);
     if (Settings.SortField != fstDirAndFileNameReal) {
+      // Ties go by the file's path: a chosen path column as it is, else the folder column
+      // joined with the file's name (a chosen name column, else a column of its own). The
+      // table then holds no second copy of every path.
       const auto full = std::find(cols.begin(), cols.end(), fstDirAndFileNameReal);
+      const auto name = std::find(cols.begin(), cols.end(), fstFileNameExtReal);
       if (full != cols.end()) {
         SortCol2 = ColFirstUserCol + static_cast<int>(full - cols.begin());
+      } else if (name != cols.end()) {
+        SortCol2 = ColFirstUserCol + static_cast<int>(name - cols.begin());
+        SortCol2Prefix = ColPath;
       } else {
         SortCol2 = ColFirstUserCol + n + 1;
+        SortCol2Prefix = ColPath;
         HasExtraFileNameCol = true;
       }
     }
@@ -302,10 +311,7 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
       FCells[sortKeyCol] = FPlain.empty() ? FValue : FPlain;
       FRowViews[sortKeyCol] = FCells[sortKeyCol];
     }
-    if (HasExtraFileNameCol) {
-      FContext->PrintCol(fstDirAndFileNameReal, FPlain, FCells[sortKeyCol + 1]);
-      FRowViews[sortKeyCol + 1] = FCells[sortKeyCol + 1];
-    }
+    if (HasExtraFileNameCol) FRowViews[sortKeyCol + 1] = entry.Name;
     while (!FRowViews.empty() && !FRowViews.back()) FRowViews.pop_back();
     Row = Files.AddRow(FRowViews);
   } catch (...) {
@@ -347,11 +353,12 @@ void TSearchRun::FilesListed(TFindFile& ff, const std::string& folder) {
 }
 
 void TSearchRun::SortTable() {
-  std::vector<int> keys;
+  std::vector<int> keys, prefixes;
   std::vector<TContentType> types;
   if (FolderRows()) {
     keys = {ColPath, ColIsDir};
     types = {ctString, ctString};
+    prefixes = {-1, -1};
   }
   if (Settings.SortField != fstNone && RealSortCol >= 0) {
     // Rows without a sortable value key on their display value, so all rows compare alike.
@@ -366,13 +373,15 @@ void TSearchRun::SortTable() {
     }
     keys.push_back(RealSortCol);
     types.push_back(SortColContentType);
+    prefixes.push_back(-1);
     if (SortCol2 >= 0) {
       keys.push_back(SortCol2);
       types.push_back(ctString);
+      prefixes.push_back(SortCol2Prefix);
     }
   }
   if (keys.empty()) return;
-  Files.Sort(keys, noFirst, Settings.SortDirectionAsc, types, GlobalFormatSettings());
+  Files.Sort(keys, noFirst, Settings.SortDirectionAsc, types, GlobalFormatSettings(), prefixes);
 }
 
 void TSearchRun::FillCounters() {

@@ -130,6 +130,9 @@ class TSearchRun {
   TStringTable Files;
   std::string IsFileMarker = "1", IsDirMarker = "0";
   int UserSortCol = -1, RealSortCol = -1, SortCol2 = -1;
+  /// The column joined in front of SortCol2's cells for comparing (the folder before a
+  /// name), -1 when SortCol2 holds the whole path.
+  int SortCol2Prefix = -1;
   bool HasExtraSortCol = false, HasExtraFileNameCol = false;
   TContentType SortColContentType = ctString;
   std::int64_t FilesFoundProgress = 0;

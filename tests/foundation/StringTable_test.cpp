@@ -220,6 +220,34 @@ TEST(StringTableTest, SortByTwoKeysMatchesPairwiseComparison) {
   }
 }
 
+TEST(StringTableTest, PrefixedKeyComparesAsTheJoinedPath) {
+  // Column 0 a size that ties often, 1 the folder, 2 the name; the second key joins 1 and 2.
+  const FormatSettings fs = FormatSettings::German();
+  std::mt19937 rng(11);
+  const std::vector<std::string> folders = {"/", "/x", "/x-y", "/x/", "/X10", "/X9", "/a b"};
+  const std::vector<std::string> names = {"a", "b.dat", "x", "Y", "10", "9", ""};
+  TStringTable t;
+  for (int r = 0; r < 400; ++r)
+    t.Add({std::to_string(rng() % 3), folders[rng() % folders.size()], names[rng() % names.size()]});
+  auto joined = [&](std::int64_t r) {
+    std::string path(t.GetCell(1, r));
+    if (path.back() != '/') path += '/';
+    return path + std::string(t.GetCell(2, r));
+  };
+  for (const bool ascending : {true, false}) {
+    t.Sort({0, 2}, noAuto, ascending, {ctInteger, ctString}, fs, {-1, 1});
+    for (std::int64_t r = 0; r + 1 < t.RowCount(); ++r) {
+      int c = CompareContent(t.GetCell(0, r), t.GetCell(0, r + 1), ctInteger, noAuto, ascending, fs);
+      if (c == 0) c = CompareContent(joined(r), joined(r + 1), ctString, noAuto, ascending, fs);
+      ASSERT_LE(c, 0) << "row " << r;
+    }
+  }
+  // As the first key too.
+  t.Sort({2}, noAuto, true, {ctString}, fs, {1});
+  for (std::int64_t r = 0; r + 1 < t.RowCount(); ++r)
+    ASSERT_LE(CompareContent(joined(r), joined(r + 1), ctString, noAuto, true, fs), 0) << "row " << r;
+}
+
 // The listing of a large search: one row of seven short cells per file, the folder repeated on
 // consecutive rows. Memory per row must stay near the size of the texts themselves.
 TEST(StringTableTest, ListingRowsStayCompact) {

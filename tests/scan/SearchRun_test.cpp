@@ -1,6 +1,10 @@
 #include "scan/SearchRun.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
+
+#include "foundation/NaturalCompare.h"
 
 #include "support/TestDir.h"
 
@@ -106,17 +110,26 @@ TEST_F(SearchRunTest, DescendingSizeSortWithFolderRows) {
 
 TEST_F(SearchRunTest, SortByAColumnThatIsNotShown) {
   AddFolder("A", -1);
-  run.Settings.Columns = {fstFileNameExtReal};
-  run.Settings.SortField = fstFileSizeBytes;
+  run.Settings.Columns = {fstFileSizeBytes};
+  run.Settings.SortField = fstFileNameExtReal;
   ASSERT_TRUE(run.StartSearchPre());
   EXPECT_TRUE(run.HasExtraSortCol);
   EXPECT_EQ(run.RealSortCol, 3);
   EXPECT_TRUE(run.HasExtraFileNameCol);
   EXPECT_EQ(run.SortCol2, 4);
+  EXPECT_EQ(run.SortCol2Prefix, TSearchRun::ColPath);
+  EXPECT_EQ(Rows(2), (std::vector<std::string>{"F A 300", "F A/B 100", "F A 10", "F A/B 1"}));
+  // The extra column keeps the bare name; the folder column completes the path.
+  EXPECT_EQ(run.Files.GetCell(4, 0), "big.txt");
+
+  run.Settings.Columns = {fstFileNameExtReal};
+  run.Settings.SortField = fstFileSizeBytes;
+  ASSERT_TRUE(run.StartSearchPre());
   EXPECT_EQ(run.SortColContentType, ctInteger);
+  EXPECT_EQ(run.SortCol2, 2);  // the chosen name column, joined to the folder
+  EXPECT_FALSE(run.HasExtraFileNameCol);
   EXPECT_EQ(Rows(2), (std::vector<std::string>{"F A/B tiny.txt", "F A small.txt", "F A/B mid.txt",
                                                "F A big.txt"}));
-  EXPECT_EQ(run.Files.GetCell(4, 0), dir / "A/B/tiny.txt");
 
   // Sorted by the chosen full path: no second key.
   run.Settings.Columns = {fstDirAndFileNameReal, fstFileNameExtReal};
@@ -124,10 +137,47 @@ TEST_F(SearchRunTest, SortByAColumnThatIsNotShown) {
   ASSERT_TRUE(run.StartSearchPre());
   EXPECT_EQ(run.UserSortCol, 3);
   EXPECT_EQ(run.SortCol2, 2);
+  EXPECT_EQ(run.SortCol2Prefix, -1);
   EXPECT_FALSE(run.HasExtraFileNameCol);
   run.Settings.SortField = fstDirAndFileNameReal;
   ASSERT_TRUE(run.StartSearchPre());
   EXPECT_EQ(run.SortCol2, -1);
+}
+
+TEST_F(SearchRunTest, TiesGoByTheFullPathWhicheverColumnsAreShown) {
+  // Equal sizes everywhere; folder names that order differently from their paths
+  // ("x" before "x-y" as names, but "x-y/..." against "x/..." as paths) and numbers.
+  for (const char* rel : {"T/x/b.dat", "T/x/same.dat", "T/x-y/same.dat", "T/X10/a.dat",
+                          "T/X9/a.dat", "T/x.dat", "T/a b/same.dat"})
+    dir.WriteFile(rel, "12345");
+  AddFolder("T", -1);
+  run.Settings.SortField = fstFileSizeBytes;
+  std::vector<std::string> expected;
+  for (const auto& configuration : std::vector<std::vector<TFileSelType>>{
+           {fstDirAndFileNameReal}, {fstFileNameExtReal}, {fstFileNameExtDisplay}, {fstFileSizeBytes}}) {
+    run.Settings.Columns = configuration;
+    ASSERT_TRUE(run.StartSearchPre());
+    std::vector<std::string> paths;  // relative, from the folder and the tie column
+    for (std::int64_t r = 0; r < run.Files.RowCount(); ++r) {
+      std::string path(run.Files.GetCell(run.SortCol2, r));
+      if (run.SortCol2Prefix >= 0) path = std::string(run.Files.GetCell(run.SortCol2Prefix, r)) + "/" + path;
+      paths.push_back(path.substr(dir.Path().size() + 1));
+    }
+    if (expected.empty()) {
+      // The full path column itself is the reference: its order is the paths' natural order.
+      std::vector<std::string> full;
+      for (std::int64_t r = 0; r < run.Files.RowCount(); ++r)
+        full.emplace_back(run.Files.GetCell(TSearchRun::ColFirstUserCol, r));
+      ASSERT_TRUE(std::is_sorted(full.begin(), full.end(), [](const std::string& a, const std::string& b) {
+        return NaturalCompare(a, b) < 0;
+      }));
+      expected = paths;
+      ASSERT_EQ(expected.size(), 7u);
+      EXPECT_EQ(expected[0], "T/a b/same.dat");
+    } else {
+      EXPECT_EQ(paths, expected) << "columns " << static_cast<int>(configuration[0]);
+    }
+  }
 }
 
 TEST_F(SearchRunTest, CountersFollowTheSortedFileRows) {
