@@ -215,7 +215,7 @@ struct TFindFile::Walk {
           break;
         }
       }
-      if (count == 0) continue;
+      if (count == 0 || stopped) continue;
       stat->Begin(fd, batch.data(), count);
       for (std::size_t i = 0; i < count && !stopped; ++i) {
         stat->Wait(i);
