@@ -1,5 +1,7 @@
 #include "platform/ParallelStat.h"
 
+#include <sched.h>
+
 #include <chrono>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -23,16 +25,27 @@ void Relax(unsigned& spins) {
   else std::this_thread::yield();
 }
 
-// How long the helper keeps looking for the next batch before it sleeps. Between two folders
-// the walking thread needs some ten to a few hundred microseconds; waking a sleeping thread
-// takes about as long, which would leave the helper nothing to do.
+// How long the helper keeps looking for the next batch before it sleeps: the first quarter
+// spinning, then giving the processor to others between looks. Between two folders the
+// walking thread needs some ten to a few hundred microseconds; waking a sleeping thread takes
+// about as long, which would leave the helper nothing to do.
 constexpr auto kHelperSpin = std::chrono::milliseconds(2);
+
+// A helper only pays where it gets a processor of its own.
+bool SeveralProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+  return std::thread::hardware_concurrency() > 1;
+}
 
 }  // namespace
 
-ParallelStat::ParallelStat() : FHelper([this] { HelperLoop(); }) {}
+ParallelStat::ParallelStat() {
+  if (SeveralProcessors()) FHelper = std::thread([this] { HelperLoop(); });
+}
 
 ParallelStat::~ParallelStat() {
+  if (!FHelper.joinable()) return;
   {
     std::lock_guard lock(FMutex);
     FStop.store(true);
@@ -51,7 +64,7 @@ void ParallelStat::Begin(int dirFd, FileEntry* entries, std::size_t count) {
   FEntries = entries;
   FCount = count;
   FNext.store(0, std::memory_order_relaxed);
-  if (count < kMinShared) return;
+  if (count < kMinShared || !FHelper.joinable()) return;
   // Publishing the batch number releases the fields above to the helper.
   FBatch.store(++FLastBatch);
   if (FHelperSleeping.load()) {
@@ -97,11 +110,17 @@ void ParallelStat::HelperLoop() {
   std::uint64_t seen = 0;
   for (;;) {
     // Look for the next batch for a while, then sleep until one comes.
-    const auto until = std::chrono::steady_clock::now() + kHelperSpin;
+    const auto start = std::chrono::steady_clock::now();
+    bool yielding = false;
     unsigned spins = 0;
     while (!FStop.load(std::memory_order_relaxed) && !NewBatch(seen)) {
-      Pause();
-      if ((++spins & 255) == 0 && std::chrono::steady_clock::now() > until) {
+      // Spin on the processor at first, then let other threads run in between.
+      if (yielding) std::this_thread::yield();
+      else Pause();
+      if ((++spins & 63) != 0) continue;
+      const auto waited = std::chrono::steady_clock::now() - start;
+      yielding = waited > kHelperSpin / 4;
+      if (waited > kHelperSpin) {
         std::unique_lock lock(FMutex);
         FHelperSleeping.store(true);
         FWake.wait(lock, [&] { return FStop.load() || NewBatch(seen); });

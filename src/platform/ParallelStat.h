@@ -6,7 +6,8 @@
 //
 // The walking thread never waits for the helper to be scheduled: an entry nobody has taken
 // yet is read by the walking thread itself. Small batches are read by the walking thread
-// alone (waking the helper would cost more than it saves).
+// alone (waking the helper would cost more than it saves), and so is everything where the
+// process may use one processor only (there is no helper then).
 
 #include <atomic>
 #include <condition_variable>
