@@ -46,6 +46,11 @@ TListing::TListing(IMessages& messages, ISearchProgress& progress, std::string s
       FMessages(messages),
       FSettingsFile(std::move(settingsFile)) {
   Now = [] { return lw::Now(); };
+  // The listing decides which fields exist and in which order (the chosen columns): a field
+  // section of an export template may keep its caption, width and alignment, but never hide
+  // a field or move it.
+  ExportAssi.FieldsAllowMove = false;
+  ExportAssi.FieldsAllowHide = false;
   Export.Messages = &messages;
   // Page header and footer texts come with the print settings; until then the workbook has
   // none.
@@ -197,7 +202,7 @@ bool TListing::InitForm(const TCommandLine& cl) {
       const size_t semi = dirs.find(';', start);
       std::string piece = dirs.substr(start, semi == std::string::npos ? semi : semi - start);
       bool seen = false;
-      for (const std::string& p : pieces) seen = seen || SameText(p, piece);
+      for (const std::string& p : pieces) seen = seen || SameDir(p, piece);
       if (!seen) pieces.push_back(std::move(piece));
       if (semi == std::string::npos) break;
       start = semi + 1;

@@ -277,7 +277,7 @@ const std::string& FileColumnContext::MimeType() {
     FMimeType.clear();
     if (FServices.Mime) {
       const std::uint32_t mode = S_ISLNK(FEntry->Mode) ? 0 : FEntry->Mode;
-      FMimeType = FServices.Mime->TypeNameForFile(FEntry->Name, mode);
+      FMimeType = FServices.Mime->TypeNameForFile(FEntry->Name, mode, FFile.DirFd, FFile.OpenName);
     }
     FHaveMimeType = true;
   }

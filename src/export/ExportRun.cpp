@@ -357,6 +357,8 @@ ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool pre
       cells.clear();
       if (asksGroups && assi.OnGetGroupHeader)
         assi.OnGetGroupHeader(assi, cells, isNewGroup, printBand, incRecNo);
+      // File names are bytes; what people read is valid UTF-8 (links keep the raw bytes).
+      for (std::string& c : cells) MakeValidUtf8(c);
       run.HasGroupHeader = run.HasGroupHeader || !cells.empty();
 
       line.clear();
@@ -374,6 +376,7 @@ ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool pre
           assi.CellFontColor = clNone;
           cell.Reset();
           assi.OnGetValue(assi, *field, cell);
+          MakeValidUtf8(cell.Value);
           valueLength += cell.Value.size();
           writer->Cell(run, line, *field, cell);
         }
@@ -398,6 +401,7 @@ ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool pre
     // 16. Footer, with the preview's note when the preview was cut.
     std::string footer;
     if (writer->AsksFooter() && assi.OnGetFooter) assi.OnGetFooter(assi, footer);
+    MakeValidUtf8(footer);
     if (stoppedAtLimit) {
       const std::string note =
           FormatMessage(txt::kPreviewNote, {std::to_string(assi.PreviewMaxRecords)});

@@ -1,6 +1,7 @@
 #include "foundation/TextEncoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/NaturalCompare.h"
 
@@ -209,8 +210,27 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding, bool withMa
 
 bool IsValidUtf8(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size())
+  while (i < text.size()) {
+    // Runs of ASCII, eight bytes at a time: most names and values are nothing else.
+    while (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     if (NextUtf8(text, i) < 0) return false;
+  }
+  return true;
+}
+
+bool MakeValidUtf8(std::string& text) {
+  if (IsValidUtf8(text)) return false;
+  text = SanitizeUtf8(text);
   return true;
 }
 

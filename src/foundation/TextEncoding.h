@@ -54,5 +54,7 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding, bool withMa
 bool IsValidUtf8(std::string_view text);
 /// Replaces every invalid UTF-8 sequence by U+FFFD (for display).
 std::string SanitizeUtf8(std::string_view text);
+/// Sanitises text in place when it is not valid UTF-8; true when it changed.
+bool MakeValidUtf8(std::string& text);
 
 }  // namespace lw

@@ -216,13 +216,26 @@ void TRecordStream::FileListValue(TExpField& field, TExpCellValue& cell) {
 
   switch (column) {
     case fstFileNameExtReal:
-    case fstFileNameExtDisplay:
     case fstDirAndFileNameReal:
-    case fstDirAndFileNameDisplay:
       if (FAssi.CreateLinks1 && !cell.Value.empty()) {
-        const bool nameOnly = column == fstFileNameExtReal || column == fstFileNameExtDisplay;
         cell.Command = FileLinkTarget(
-            nameOnly ? JoinPath(FSearch.Files.GetCell(TSearchRun::ColPath, row), cell.Value) : cell.Value);
+            column == fstFileNameExtReal
+                ? JoinPath(FSearch.Files.GetCell(TSearchRun::ColPath, row), cell.Value)
+                : cell.Value);
+      }
+      break;
+    case fstFileNameExtDisplay:
+    case fstDirAndFileNameDisplay:
+      // The display text may have replaced bytes of the name: the link is built from the
+      // folder and the name as they are on disk.
+      if (FAssi.CreateLinks1 && !cell.Value.empty()) {
+        std::string_view name = FSearch.Files.GetCell(FSearch.RawNameCol(), row);
+        if (name.empty()) {
+          name = cell.Value;
+          if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos)
+            name.remove_prefix(slash + 1);
+        }
+        cell.Command = FileLinkTarget(JoinPath(FSearch.Files.GetCell(TSearchRun::ColPath, row), name));
       }
       break;
     case fstDirReal:

@@ -1,10 +1,15 @@
 #include "platform/ConsoleMessages.h"
 
+#include "foundation/TextEncoding.h"
+
 namespace lw {
 
 MsgResult ConsoleMessages::Show(MsgKind kind, const std::string& text, MsgButtons buttons,
                                 MsgButton defaultButton) {
-  std::fputs(text.c_str(), FOut);
+  // Messages name files, and file names are bytes: the terminal gets valid UTF-8.
+  std::string shown = text;
+  MakeValidUtf8(shown);
+  std::fputs(shown.c_str(), FOut);
   std::fputc('\n', FOut);
   std::fflush(FOut);
   if (kind == MsgKind::Error || kind == MsgKind::Warning) FProblem = true;

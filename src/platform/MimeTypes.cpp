@@ -9,7 +9,15 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/ReadOnlyFile.h"
+
 namespace lw {
+namespace {
+
+// What the content rules of the MIME database look at: their offsets stay well inside this.
+constexpr std::size_t kContentBytes = 16 * 1024;
+
+}  // namespace
 
 struct MimeTypes::Impl {
   QMimeDatabase Db;
@@ -25,7 +33,8 @@ MimeTypes::MimeTypes() : FImpl(std::make_unique<Impl>()) {
 
 MimeTypes::~MimeTypes() = default;
 
-std::string MimeTypes::TypeNameForFile(std::string_view fileName, std::uint32_t mode) const {
+std::string MimeTypes::TypeNameForFile(std::string_view fileName, std::uint32_t mode, int dirFd,
+                                       const char* openName) const {
   if (mode != 0 && !S_ISREG(mode)) {
     if (S_ISDIR(mode)) return "inode/directory";
     if (S_ISFIFO(mode)) return "inode/fifo";
@@ -35,7 +44,18 @@ std::string MimeTypes::TypeNameForFile(std::string_view fileName, std::uint32_t 
     if (S_ISLNK(mode)) return "inode/symlink";
   }
   const QString name = QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()));
-  const QMimeType type = FImpl->Db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+  QMimeType type;
+  if (openName != nullptr && (mode == 0 || S_ISREG(mode))) {
+    const QList<QMimeType> byName = FImpl->Db.mimeTypesForFileName(name);
+    if (byName.size() > 1) {
+      const std::string head = ReadFileHead(dirFd, openName, kContentBytes);
+      type = FImpl->Db.mimeTypeForFileNameAndData(
+          name, QByteArray(head.data(), static_cast<qsizetype>(head.size())));
+    } else if (byName.size() == 1) {
+      type = byName.front();
+    }
+  }
+  if (!type.isValid()) type = FImpl->Db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
   if (!type.isValid()) return "application/octet-stream";
   return type.name().toStdString();
 }

@@ -20,10 +20,14 @@ class MimeTypes {
   MimeTypes(const MimeTypes&) = delete;
   MimeTypes& operator=(const MimeTypes&) = delete;
 
-  /// The MIME type name of a file by its name alone (the contents are not read); `mode` is
-  /// the file's st_mode, so FIFOs, sockets, devices and folders get their "inode/..." types
-  /// (0 for "a regular file"). Unknown names give "application/octet-stream".
-  std::string TypeNameForFile(std::string_view fileName, std::uint32_t mode = 0) const;
+  /// The MIME type name of a file by its name; `mode` is the file's st_mode, so FIFOs,
+  /// sockets, devices and folders get their "inode/..." types (0 for "a regular file").
+  /// Unknown names give "application/octet-stream". Where the name fits more than one type
+  /// ("*.pm": Perl module or PageMaker document) and the file is given as openName relative
+  /// to the folder descriptor dirFd, its first bytes decide, as in file managers; names with
+  /// one type are never read.
+  std::string TypeNameForFile(std::string_view fileName, std::uint32_t mode = 0, int dirFd = -1,
+                              const char* openName = nullptr) const;
 
   /// The German description of a MIME type, at most 80 characters ("unbekannt" for an
   /// unknown type name).

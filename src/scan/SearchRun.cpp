@@ -4,6 +4,7 @@
 
 #include "columns/FileInfoCol.h"
 #include "foundation/NumberText.h"
+#include "foundation/TextEncoding.h"
 
 namespace lw {
 
@@ -166,6 +167,9 @@ void TSearchRun::SetupColumns() {
     }
   }
   RealSortCol = UserSortCol;
+  FKeepRawNames = std::any_of(cols.begin(), cols.end(), [](TFileSelType c) {
+    return c == fstFileNameExtDisplay || c == fstDirAndFileNameDisplay;
+  });
 }
 
 bool TSearchRun::StartSearch() {
@@ -283,7 +287,7 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
     ++FilesFoundProgress;
     // The row is put together in reusable buffers and stored in one piece.
     const int n = FColumnCount;
-    const std::size_t total = static_cast<std::size_t>(ColFirstUserCol + n + 2);
+    const std::size_t total = static_cast<std::size_t>(ColFirstUserCol + n + 3);
     if (FCells.size() < total) FCells.resize(total);
     FRowViews.assign(total, std::nullopt);
     FRowViews[ColPath] = folder;
@@ -312,6 +316,7 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
       FRowViews[sortKeyCol] = FCells[sortKeyCol];
     }
     if (HasExtraFileNameCol) FRowViews[sortKeyCol + 1] = entry.Name;
+    if (FKeepRawNames && !IsValidUtf8(entry.Name)) FRowViews[sortKeyCol + 2] = entry.Name;
     while (!FRowViews.empty() && !FRowViews.back()) FRowViews.pop_back();
     Row = Files.AddRow(FRowViews);
   } catch (...) {

@@ -134,6 +134,10 @@ class TSearchRun {
   /// name), -1 when SortCol2 holds the whole path.
   int SortCol2Prefix = -1;
   bool HasExtraSortCol = false, HasExtraFileNameCol = false;
+  /// A hidden column with the file's name as it is on disk, filled only for names that are
+  /// not valid UTF-8 while a display-name column is chosen: the display text replaces their
+  /// undecodable bytes, and links must still reach the file.
+  int RawNameCol() const { return ColFirstUserCol + FColumnCount + 2; }
   TContentType SortColContentType = ctString;
   std::int64_t FilesFoundProgress = 0;
   std::int64_t Row = -1;
@@ -177,6 +181,7 @@ class TSearchRun {
   std::vector<std::optional<std::string_view>> FRowViews;
   int FColumnCount = 0;
   bool FSortColumnChosen = false;
+  bool FKeepRawNames = false;
   bool FUsedPlainSortKey = false;
   std::int64_t FLastReported = -1;
   std::chrono::steady_clock::time_point FLastReportTime{};

@@ -70,6 +70,39 @@ TEST(BatchRun, ListsAFolderToCsvWithAStoredTemplate) {
   EXPECT_LT(two, ten);  // natural order
 }
 
+TEST(BatchRun, StoredFieldSectionsNeverHideOrMoveAField) {
+  Batch b;
+  b.dir.WriteFile("Daten/a.txt", "abc");
+  {
+    TLmIni ini(b.settings);
+    ini.WriteString("Template0", "Fields", "fstFileNameExtReal,fstFileSizeBytes,");
+    ini.WriteBool("Template0", "GroupHeader", false);
+    ini.WriteBool("Template0", "FooterFileCount", false);
+    ini.WriteBool("Template0", "FooterFileSize", false);
+  }
+  b.AddProfile(1, "CSV", efCSV);
+  {
+    // What an export dialog that offered hiding and moving would have stored.
+    TLmIni ini(b.settings);
+    ini.WriteBool("ExportProfile1.Field.FileSizeBytes", "Selected", false);
+    ini.WriteInteger("ExportProfile1.Field.FileSizeBytes", "ListPos", 0);
+    ini.WriteString("ExportProfile1.Field.FileSizeBytes", "Caption", "Bytes");
+    ini.WriteInteger("ExportProfile1.Field.FileNameExtReal", "ListPos", 1);
+  }
+  const std::string out = b.dir / "liste.csv";
+  ASSERT_EQ(b.Run({"Dir=" + (b.dir / "Daten"), "ExportTemplate=CSV", "ExportFileName=" + out}),
+            ExitCode::Ok)
+      << ReadAll(b.err);
+  const std::string csv = b.dir.ReadFile(out);
+  // Both columns, in the listing's order; the stored caption still applies.
+  const size_t name = csv.find("a.txt"), size = csv.find("3", name);
+  ASSERT_NE(name, std::string::npos) << csv;
+  EXPECT_NE(size, std::string::npos) << csv;
+  const size_t caption = csv.find("Bytes");
+  ASSERT_NE(caption, std::string::npos) << csv;
+  EXPECT_LT(csv.find("Dateiname"), caption) << csv;
+}
+
 TEST(BatchRun, AMissingTemplateWritesNothingAndFails) {
   Batch b;
   b.dir.WriteFile("Daten/a.txt", "a");

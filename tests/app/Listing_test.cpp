@@ -97,15 +97,17 @@ TEST(Listing, ResettingKeepsTheFoldersAndResetsEverythingElse) {
 
 TEST(Listing, CommandLineFoldersAreAddedOnceWithTheirDepth) {
   test::TestDir dir;
-  const std::string a = dir.MakeDir("A"), b = dir.MakeDir("B");
+  // "A" and "a" are two folders: paths compare with their letter case.
+  const std::string a = dir.MakeDir("A"), b = dir.MakeDir("B"), lower = dir.MakeDir("a");
   Owner o;
   o.listing.Program.ParamListSubDirs = 3;
   o.listing.InitForm(TCommandLine(std::vector<std::string>{
-      "listwright", "/dir=" + a + ";" + b + ";" + a + ";", "SubDirs=x"}));
-  ASSERT_EQ(o.listing.FoldersUser.Count(), 2);
+      "listwright", "/dir=" + a + ";" + b + ";" + a + "/;" + lower + ";", "SubDirs=x"}));
+  ASSERT_EQ(o.listing.FoldersUser.Count(), 3);
   EXPECT_EQ(o.listing.FoldersUser[0]->Dir(), a);
   EXPECT_EQ(o.listing.FoldersUser[0]->FFolderDepth, 3);  // "x" is no number: the setting
   EXPECT_EQ(o.listing.FoldersUser[1]->Dir(), b);
+  EXPECT_EQ(o.listing.FoldersUser[2]->Dir(), lower);
 }
 
 TEST(Listing, AFirstParameterSettingsFileWinsOverImportTemplate) {

@@ -7,6 +7,7 @@
 #include "columns/ReaderAdapterSupport.h"
 #include "columns/media/MediaTestSupport.h"
 #include "columns/readers/DocFixtures.h"
+#include "support/Tools.h"
 
 namespace lw {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(MediaColumnsTest, AudioAndVideoColumns) {
     const auto video = test::OracleLines("mediainfo", {"--Inform=Video;%Width%|%Height%|%FrameCount%|%BitRate%", MediaFixture(c.file)});
     const auto audio = test::OracleLines("mediainfo", {"--Inform=Audio;%SamplingRate%|%BitRate%", MediaFixture(c.file)});
     const auto general = test::OracleLines("mediainfo", {"--Inform=General;%Comment%|%Title%", MediaFixture(c.file)});
-    if (general.empty()) continue;  // mediainfo is not installed
+    if (general.empty()) LW_MISSING_TOOL("mediainfo", "mediainfo");
     EXPECT_EQ(got[9] + "|" + got[7], general[0]);
     if (!video.empty() && !video[0].empty()) {
       std::vector<std::string> f;

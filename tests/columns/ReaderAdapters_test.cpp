@@ -12,6 +12,7 @@
 #include "columns/readers/DocFixtures.h"
 #include "platform/FileIcons.h"
 #include "platform/MimeTypes.h"
+#include "support/Tools.h"
 
 namespace lw {
 namespace {
@@ -199,7 +200,7 @@ TEST_F(DocumentColumnsTest, RealFilesAgreeWithExiftool) {
   EXPECT_EQ(pdfCols[0], "17");
 
   const auto ex = test::Exiftool(pdf, {"PageCount", "Creator", "Producer", "CreateDate"});
-  if (!ex) GTEST_SKIP() << "exiftool is not installed";
+  if (!ex) LW_MISSING_TOOL("exiftool", "libimage-exiftool-perl");
   EXPECT_EQ(pdfCols[0], (*ex)[0]);
   EXPECT_EQ(pdfCols[1], (*ex)[1]);
   EXPECT_EQ(pdfCols[2], (*ex)[2]);

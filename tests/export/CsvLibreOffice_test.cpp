@@ -7,6 +7,7 @@
 
 #include "ExportFixture.h"
 #include "platform/Process.h"
+#include "support/Tools.h"
 
 namespace lw::test {
 namespace {
@@ -51,7 +52,7 @@ using CsvOracle = ExportFixture;
 
 TEST_F(CsvOracle, LibreOfficeReadsTheCellsThatWereWritten) {
   const std::string soffice = FindExecutable("soffice");
-  if (soffice.empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  if (soffice.empty()) LW_MISSING_TOOL("LibreOffice (soffice)", "libreoffice-calc-nogui");
 
   AddField("Name", "Name", 10);
   AddField("Note", "Notiz; mit \"Zitat\"", 10);

@@ -11,6 +11,7 @@
 #include "export/Escape.h"
 #include "export/MarkupWriters.h"
 #include "platform/Process.h"
+#include "support/Tools.h"
 
 namespace lw::test {
 namespace {
@@ -301,7 +302,7 @@ TEST_F(HtmlExport, TreeTemplateAndClipboard) {
 /// An HTML parser reads the page without errors, whatever the file names hold.
 TEST_F(HtmlExport, HtmlParserReadsThePage) {
   const std::string xmllint = FindExecutable("xmllint");
-  if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed";
+  if (xmllint.empty()) LW_MISSING_TOOL("xmllint", "libxml2-utils");
   AddField("Name", "Name <b>", 10);
   AddField("Size", "Größe", 6, ctInteger);
   settings.UseLinesOdd = true;

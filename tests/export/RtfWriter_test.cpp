@@ -12,6 +12,7 @@
 #include "export/Escape.h"
 #include "export/MarkupWriters.h"
 #include "platform/Process.h"
+#include "support/Tools.h"
 
 namespace lw::test {
 namespace {
@@ -223,7 +224,7 @@ std::vector<std::vector<std::string>> TableCells(const pugi::xml_document& doc) 
 /// A word processor opens the file as one table with the rows and cells that were written.
 TEST_F(RtfExport, WordProcessorReadsOneTable) {
   const std::string soffice = FindExecutable("soffice");
-  if (soffice.empty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  if (soffice.empty()) LW_MISSING_TOOL("LibreOffice (soffice)", "libreoffice-writer-nogui");
   const std::string profile = "-env:UserInstallation=file://" + dir.MakeDir("profile");
   const std::string out = dir.MakeDir("out");
   ProcessOptions options;
@@ -237,7 +238,7 @@ TEST_F(RtfExport, WordProcessorReadsOneTable) {
   // LibreOffice without its word processor cannot read any RTF file.
   dir.WriteFile("probe.rtf", "{\\rtf1\\ansi probe\\par}\r\n");
   if (!convert(dir / "probe.rtf").Succeeded() || ReadIfExists(out + "/probe.fodt").empty())
-    GTEST_SKIP() << "LibreOffice Writer is not installed";
+    LW_MISSING_TOOL("LibreOffice Writer", "libreoffice-writer-nogui");
 
   AddField("Name", "Name", 10).WidthInMM = 40;
   AddField("Size", "Größe", 6, ctInteger).WidthInMM = 20;

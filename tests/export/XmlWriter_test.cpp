@@ -11,6 +11,7 @@
 #include "export/Escape.h"
 #include "export/MarkupWriters.h"
 #include "platform/Process.h"
+#include "support/Tools.h"
 
 namespace lw::test {
 namespace {
@@ -109,7 +110,9 @@ TEST_F(XmlExport, ParsersReadBackTheExportedValues) {
   ExportToFile(efXML, "check.xml");
   ASSERT_TRUE(result.Exported);
 
-  if (const std::string xmllint = FindExecutable("xmllint"); !xmllint.empty()) {
+  if (const std::string xmllint = FindExecutable("xmllint"); xmllint.empty()) {
+    test::ReportMissingTool("xmllint", "libxml2-utils");
+  } else {
     ProcessOptions options;
     options.Timeout = std::chrono::seconds(60);
     const ProcessResult run = RunProcess(xmllint, {"--noout", dir / "check.xml"}, options);

@@ -13,6 +13,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Messages.h"
 #include "support/TestDir.h"
+#include "foundation/TextEncoding.h"
 
 namespace lw {
 namespace {
@@ -367,6 +368,30 @@ TEST_F(ListExport, FileLinksAreFileUrisOfTheRawBytes) {
   EXPECT_NE(html.find("href=\"file://<T>/D/a%20b%25%23%C3%BC.txt\""), std::string::npos) << html;
   EXPECT_NE(html.find("href=\"file://<T>/D/bad%FF.txt\""), std::string::npos);
   EXPECT_NE(html.find("href=\"file://<T>/D/Briefe/Alt\""), std::string::npos);
+}
+
+TEST_F(ListExport, NamesThatAreNoUtf8ShowReplacedBytesAndLinkToTheRawName) {
+  tree.WriteFile("D/bad\xFF.txt", "x");
+  tree.WriteFile("D/Bad\xFE\xFF/in.txt", "x");
+  options.GroupHeader = true;
+  settings.CreateLinks1 = true;
+  for (const TFileSelType name : {fstFileNameExtReal, fstFileNameExtDisplay, fstDirAndFileNameReal,
+                                  fstDirAndFileNameDisplay}) {
+    SCOPED_TRACE(FileSelTypeToStr(name));
+    columns = {name, fstDirReal};
+    for (const TExpFormat format : {efTXT, efCSV, efHTML, efXML, efRTF}) {
+      const std::string text = Export(format);
+      EXPECT_TRUE(IsValidUtf8(text)) << format;
+      if (format == efRTF) continue;  // writes U+FFFD as a control word
+      // U+FFFD as it is, or as the character reference of the markup formats
+      const std::string r = format == efHTML || format == efXML ? "&#65533;" : "\xEF\xBF\xBD";
+      EXPECT_NE(text.find("bad" + r + ".txt"), std::string::npos) << format;
+      EXPECT_NE(text.find("Bad" + r + r), std::string::npos) << format;
+    }
+    const std::string html = Export(efHTML);
+    EXPECT_NE(html.find("href=\"file://<T>/D/bad%FF.txt\""), std::string::npos) << html;
+    EXPECT_NE(html.find("href=\"file://<T>/D/Bad%FE%FF/in.txt\""), std::string::npos) << html;
+  }
 }
 
 TEST_F(ListExport, IconsAndPreviewsAreEmptyInTextAndPicturesInPageFormats) {

@@ -15,6 +15,7 @@
 
 #include "scan/SearchThread.h"
 #include "support/TestDir.h"
+#include "support/Tools.h"
 
 namespace lw {
 namespace {
@@ -325,10 +326,19 @@ TEST_F(WalkTest, VanishingAndMissingFolders) {
 }
 
 TEST_F(WalkTest, UnreadableFolderIsPassedOver) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  chmod(dir.Path().c_str(), 0755);  // the walk may run as "nobody"
   chmod((dir / "sub").c_str(), 0);
-  Run(-1);
-  EXPECT_EQ(rec.Found(), (std::set<std::string>{"a.txt", "b.log", "README", "other/e.tmp"}));
+  const std::optional<std::string> seen = test::RunUnprivileged([&] {
+    std::vector<std::string> errors;
+    ff.OnFolderError = [&](TFindFile&, const std::string& folder, int) { errors.push_back(rec.Rel(folder)); };
+    Run(-1);
+    std::string out;
+    for (const auto& f : rec.Found()) out += f + "\n";
+    for (const auto& e : errors) out += "error: " + e + "\n";
+    return out;
+  });
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(*seen, "README\na.txt\nb.log\nother/e.tmp\nerror: sub\n");
 }
 
 TEST_F(WalkTest, AbortStopsEveryRemainingLocation) {

@@ -137,9 +137,38 @@ void ExcelWriter::AddNamedStyles() {
   HeadFootBorderToExcelStyle(FSettings.HeadFoot.FooterBorder, *FStyles.PageFooter);
 }
 
-TLmExcelCell& ExcelWriter::SpanningCell(const ExportRunState& run, const std::string& text,
+int ExcelWriter::SheetRow(ExportRunState& run) {
+  const int limit = std::max(FSettings.MaxRowsPerSheet, 2);
+  if (run.LineNoInternal2 - FRowBase >= limit) {
+    // The sheet is full: go on on a further one with the same columns and the caption row.
+    const TLmExcelSheet& first = FBook->Sheets[0];
+    FSheet = &FBook->Sheets.Add();
+    FSheet->ColGroups = first.ColGroups;
+    FRowBase = run.LineNoInternal2;
+    if (FCaptionRow) {
+      WriteCaptionRow(run, 0);
+      --FRowBase;
+    }
+  }
+  return static_cast<int>(run.LineNoInternal2 - FRowBase);
+}
+
+void ExcelWriter::WriteCaptionRow(ExportRunState& run, int row) {
+  const TExpFieldList& fields = run.Output.Fields;
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TExpField& field = *fields[i];
+    TLmExcelCell& cell = FSheet->GetCell(i, row);
+    cell.SetValue(GetFieldNamesDisplay(field, FSettings.FieldNamesDisplay));
+    cell.Style = field.Alignment == taRightJustify ? FStyles.HeaderRight
+                 : field.Alignment == taCenter     ? FStyles.HeaderCenter
+                                                   : FStyles.HeaderLeft;
+  }
+}
+
+TLmExcelCell& ExcelWriter::SpanningCell(ExportRunState& run, const std::string& text,
                                         TLmExcelStyle& style) {
-  TLmExcelCell& cell = FSheet->GetCell(0, run.LineNoInternal2);
+  const int row = SheetRow(run);  // may start a further sheet
+  TLmExcelCell& cell = FSheet->GetCell(0, row);
   cell.SetValue(text);
   cell.Style = &style;
   cell.ColSpan = run.OutputFieldCount();
@@ -175,20 +204,15 @@ void ExcelWriter::Begin(ExportRunState& run) {
 
   AddNamedStyles();
   run.LineNoInternal2 = 0;
+  FRowBase = 0;
+  FCaptionRow = FSettings.FieldNamesDisplay != fndNone && !FSettings.ForceHideHeader;
 
   if (!FSettings.HeadFoot.HeaderText.empty()) {
     SpanningCell(run, FSettings.HeadFoot.HeaderText, *FStyles.PageHeader);
     run.LineNoInternal2 += 2;
   }
-  if (FSettings.FieldNamesDisplay != fndNone && !FSettings.ForceHideHeader) {
-    for (int i = 0; i < fields.Count(); ++i) {
-      const TExpField& field = *fields[i];
-      TLmExcelCell& cell = FSheet->GetCell(i, run.LineNoInternal2);
-      cell.SetValue(GetFieldNamesDisplay(field, FSettings.FieldNamesDisplay));
-      cell.Style = field.Alignment == taRightJustify ? FStyles.HeaderRight
-                   : field.Alignment == taCenter     ? FStyles.HeaderCenter
-                                                     : FStyles.HeaderLeft;
-    }
+  if (FCaptionRow) {
+    WriteCaptionRow(run, SheetRow(run));
     ++run.LineNoInternal2;
   }
 }
@@ -234,7 +258,8 @@ TLmExcelStyle& ExcelWriter::GetExcelCellStyle(const ExportRunState& run, TExpFie
 
 void ExcelWriter::Cell(ExportRunState& run, std::string&, TExpField& field,
                        const TExpCellValue& value) {
-  TLmExcelCell& cell = FSheet->GetCell(FColumn++, run.LineNoInternal2);
+  const int row = SheetRow(run);  // may start a further sheet
+  TLmExcelCell& cell = FSheet->GetCell(FColumn++, row);
   // An empty value leaves the cell blank (styled, without a text).
   if (!value.Value.empty()) {
     const TContentType type = field.GetContentTypeUsed();

@@ -67,6 +67,9 @@ struct ExcelWriterSettings {
   FormatSettings Format = GlobalFormatSettings();
   /// Text measurement for widths and row heights; none: the screen's.
   std::shared_ptr<TextMetrics> Metrics;
+  /// Rows a worksheet holds; a longer listing goes on on a further sheet, its caption row
+  /// repeated. The format's own limit unless a test wants a smaller one.
+  int MaxRowsPerSheet = 1048576;
   /// Progress of the save (not in a preview): the number of steps first, then the step.
   std::function<void(int maximum)> OnProgressStart;
   std::function<void(int position)> OnProgress;
@@ -125,7 +128,7 @@ class ExcelWriter : public ExportWriter {
   /// The odd or even left style by the current line's parity.
   TLmExcelStyle& ParityLeftStyle(const ExportRunState& run) const;
   /// A text cell in the first column spanning every output column.
-  TLmExcelCell& SpanningCell(const ExportRunState& run, const std::string& text,
+  TLmExcelCell& SpanningCell(ExportRunState& run, const std::string& text,
                              TLmExcelStyle& style);
 
   ExcelWriterSettings FSettings;
@@ -134,6 +137,13 @@ class ExcelWriter : public ExportWriter {
   NamedStyles FStyles;
   /// Output column of the next data cell of the current line.
   int FColumn = 0;
+  /// The run's line number of the current sheet's first row.
+  std::int64_t FRowBase = 0;
+  bool FCaptionRow = false;
+  /// The sheet's row of the run's current line; starts a further sheet when the current one
+  /// is full.
+  int SheetRow(ExportRunState& run);
+  void WriteCaptionRow(ExportRunState& run, int row);
 };
 
 /// The Excel writer of a run with the window's settings and the page header and footer.

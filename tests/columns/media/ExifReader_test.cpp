@@ -9,6 +9,7 @@
 
 #include "columns/media/MediaProps.h"
 #include "columns/media/MediaTestSupport.h"
+#include "support/Tools.h"
 
 namespace lw {
 namespace {
@@ -67,7 +68,7 @@ TEST(ExifReader, AgreesWithExiftool) {
     const std::vector<std::string> oracle = test::OracleLines(
         "exiftool", {"-s3", "-f", "-n", "-Make", "-Model", "-DateTimeOriginal", "-Flash", "-ISO",
                      "--", MediaFixture(file)});
-    if (oracle.empty()) GTEST_SKIP() << "exiftool is not installed";
+    if (oracle.empty()) LW_MISSING_TOOL("exiftool", "libimage-exiftool-perl");
     ASSERT_EQ(oracle.size(), 5u);
     TLmExifReader reader;
     ASSERT_TRUE(reader.ProcessFile(MediaFixture(file)));
@@ -217,7 +218,7 @@ class ExifToolRoute : public ::testing::Test {
 
 TEST_F(ExifToolRoute, RealExiftoolFillsModelSizeDateAndFlash) {
   const ExifToolSettings real = ExifToolSettings::FromPath();
-  if (real.Program.empty()) GTEST_SKIP() << "exiftool is not installed";
+  if (real.Program.empty()) LW_MISSING_TOOL("exiftool", "libimage-exiftool-perl");
   TLmExifReader reader(true, real);
   ASSERT_TRUE(reader.ProcessFile(MediaFixture("photo_exif.png")));
   ASSERT_TRUE(reader.HasEXIF());

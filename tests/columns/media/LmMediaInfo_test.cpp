@@ -9,6 +9,7 @@
 
 #include "columns/media/MediaProps.h"
 #include "columns/media/MediaTestSupport.h"
+#include "support/Tools.h"
 
 namespace lw {
 namespace {
@@ -166,7 +167,7 @@ TEST(TLmMediaInfo, AgreesWithTheMediainfoProgram) {
         "mediainfo", {"--Inform=Video;%FrameCount%|%BitRate%|%DisplayAspectRatio%\\n", MediaFixture(file)});
     const auto audio = test::OracleLines(
         "mediainfo", {"--Inform=Audio;%BitRate%|%SamplingRate%\\n", MediaFixture(file)});
-    if (general.empty()) GTEST_SKIP() << "mediainfo is not installed";
+    if (general.empty()) LW_MISSING_TOOL("mediainfo", "mediainfo");
     TLmMediaInfo info;
     ASSERT_TRUE(info.LoadFromFile(MediaFixture(file)));
     const std::string ms = std::to_string(std::llround(info.FDuration * 86400000.0));

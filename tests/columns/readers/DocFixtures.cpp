@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "columns/readers/PropertySet.h"
+#include "support/Tools.h"
 
 extern char** environ;
 
@@ -308,7 +309,10 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
 std::optional<std::vector<std::string>> Exiftool(const std::string& file,
                                                  const std::vector<std::string>& tags) {
   static const bool available = access("/usr/bin/exiftool", X_OK) == 0;
-  if (!available) return std::nullopt;
+  if (!available) {
+    ReportMissingTool("exiftool", "libimage-exiftool-perl");
+    return std::nullopt;
+  }
   std::vector<std::string> args = {"exiftool", "-s3", "-f", "-charset", "utf8"};
   for (const auto& t : tags) args.push_back("-" + t);
   args.push_back("--");

@@ -63,7 +63,8 @@ Bytes Pdf(const std::vector<std::pair<std::string, std::string>>& info,
 void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
 
 /// exiftool's values of the tags (in order; "-" for a missing tag, surrounding blanks
-/// trimmed), or nothing when exiftool is not installed. One run per call.
+/// trimmed), or nothing when exiftool is not installed (then the test is marked skipped, or
+/// failed in CI). One run per call.
 std::optional<std::vector<std::string>> Exiftool(const std::string& file,
                                                  const std::vector<std::string>& tags);
 

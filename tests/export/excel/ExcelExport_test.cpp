@@ -16,6 +16,7 @@
 #include "XlsxTestSupport.h"
 #include "export/ExportFixture.h"
 #include "platform/TextMetrics.h"
+#include "support/Tools.h"
 
 
 namespace lw {
@@ -139,6 +140,7 @@ class ExcelExportTest : public test::ExportFixture {
       ExcelWriterSettings ws = MakeExcelWriterSettings(s, a, headFoot);
       ws.Metrics = CreateApproximateTextMetrics();
       ws.Format = FormatSettings::German();
+      ws.MaxRowsPerSheet = maxRowsPerSheet;
       return std::make_unique<ExcelWriter>(std::move(ws));
     };
   }
@@ -150,11 +152,38 @@ class ExcelExportTest : public test::ExportFixture {
   }
 
   TPageHeadFoot headFoot;
+  int maxRowsPerSheet = 1048576;
 };
+
+TEST_F(ExcelExportTest, AListingLongerThanASheetGoesOnOnFurtherSheets) {
+  const std::string python = test::FindProgram({"/usr/bin/python3"});
+  if (python.empty()) LW_MISSING_TOOL("python3", "python3-openpyxl");
+  maxRowsPerSheet = 4;  // the caption row and three records
+  AddField("Name", "Name", 20);
+  for (int i = 1; i <= 7; ++i) listing.Rows.push_back(Data({"f" + std::to_string(i)}));
+  const std::string path = Export();
+  ASSERT_TRUE(result.Exported);
+  EXPECT_EQ(result.RecordsWritten, 7);
+  const std::string script = test::SourceDir() + "/tests/fixtures/excel/read_xlsx.py";
+  const int rc = test::RunProgram({python, script, path, dir / "seen.txt"}, dir / "log.txt");
+  const std::string log = dir.ReadFile("log.txt");
+  if (rc != 0 && log.find("No module named 'openpyxl'") != std::string::npos)
+    LW_MISSING_TOOL("openpyxl", "python3-openpyxl");
+  ASSERT_EQ(rc, 0) << log;
+  std::vector<std::string> cells = SplitLines(dir.ReadFile("seen.txt"));
+  std::erase_if(cells, [](const std::string& line) { return !line.starts_with("cell "); });
+  EXPECT_EQ(cells,
+            (std::vector<std::string>{
+                "cell Tabelle 1 A1 str 'Name'", "cell Tabelle 1 A2 str 'f1'",
+                "cell Tabelle 1 A3 str 'f2'", "cell Tabelle 1 A4 str 'f3'",
+                "cell Tabelle 2 A1 str 'Name'", "cell Tabelle 2 A2 str 'f4'",
+                "cell Tabelle 2 A3 str 'f5'", "cell Tabelle 2 A4 str 'f6'",
+                "cell Tabelle 3 A1 str 'Name'", "cell Tabelle 3 A2 str 'f7'"}));
+}
 
 TEST_F(ExcelExportTest, OpenpyxlReadsValuesNumbersMergedRowsAndWidths) {
   const std::string python = test::FindProgram({"/usr/bin/python3"});
-  if (python.empty()) GTEST_SKIP() << "no /usr/bin/python3 with openpyxl to read the workbook back";
+  if (python.empty()) LW_MISSING_TOOL("python3", "python3-openpyxl");
   AddField("Name", "Name", 20).WidthInMM = 50;
   AddField("Size", "Größe", 10, ctInteger).WidthInMM = 25;
   AddField("Date", "Datum", 10, ctDate).WidthInMM = 25;
@@ -179,7 +208,7 @@ TEST_F(ExcelExportTest, OpenpyxlReadsValuesNumbersMergedRowsAndWidths) {
   const int rc = test::RunProgram({python, script, path, dir / "seen.txt"}, dir / "log.txt");
   const std::string log = dir.ReadFile("log.txt");
   if (rc != 0 && log.find("No module named 'openpyxl'") != std::string::npos)
-    GTEST_SKIP() << "python3-openpyxl is not installed";
+    LW_MISSING_TOOL("openpyxl", "python3-openpyxl");
   ASSERT_EQ(rc, 0) << log;
   const std::string kInt = "#,##0";
   const std::string kFloat = "#,##0.00_);(#,##0.00)";
@@ -588,7 +617,7 @@ TEST_F(ExcelExportTest, LibreOfficeReadsNumbersAsNumbers) {
   const std::string office = test::FindProgram(
       {"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"});
   if (office.empty())
-    GTEST_SKIP() << "LibreOffice is not installed; the workbook is not checked against it";
+    LW_MISSING_TOOL("LibreOffice (soffice)", "libreoffice-calc-nogui");
   AddField("Name", "Name", 20);
   AddField("Size", "Größe", 10, ctInteger);
   AddField("Ratio", "Anteil", 5, ctFloat);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include "support/Tools.h"
 
 namespace lw {
 namespace {
@@ -63,7 +64,7 @@ void FillSample(TLmExcelWorkbook& book) {
 
 TEST(XlsxRoundTripTest, OpenpyxlReadsValuesMergesAndWidths) {
   const std::string python = test::FindProgram({"/usr/bin/python3"});
-  if (python.empty()) GTEST_SKIP() << "no /usr/bin/python3 with openpyxl to read the workbook back";
+  if (python.empty()) LW_MISSING_TOOL("python3", "python3-openpyxl");
   test::TestDir dir;
   TLmExcelWorkbook book(CreateApproximateTextMetrics());
   FillSample(book);
@@ -74,7 +75,7 @@ TEST(XlsxRoundTripTest, OpenpyxlReadsValuesMergesAndWidths) {
   const int rc = test::RunProgram({python, script, dir / "sample.xlsx", dir / "seen.txt"}, dir / "log.txt");
   const std::string log = dir.ReadFile("log.txt");
   if (rc != 0 && log.find("No module named 'openpyxl'") != std::string::npos)
-    GTEST_SKIP() << "python3-openpyxl is not installed";
+    LW_MISSING_TOOL("openpyxl", "python3-openpyxl");
   ASSERT_EQ(rc, 0) << log;
   EXPECT_EQ(SplitLines(dir.ReadFile("seen.txt")),
             (std::vector<std::string>{
@@ -108,8 +109,7 @@ TEST(XlsxRoundTripTest, OpenpyxlReadsValuesMergesAndWidths) {
 TEST(XlsxRoundTripTest, LibreOfficeConvertsTheWorkbook) {
   const std::string office = test::FindProgram({"/usr/bin/soffice", "/usr/bin/libreoffice", "/usr/lib/libreoffice/program/soffice"});
   if (office.empty())
-    GTEST_SKIP() << "LibreOffice is not installed (Debian package libreoffice-calc-nogui); "
-                    "the workbook is not checked against it";
+    LW_MISSING_TOOL("LibreOffice (soffice)", "libreoffice-calc-nogui");
   test::TestDir dir;
   TLmExcelWorkbook book(CreateApproximateTextMetrics());
   FillSample(book);

@@ -55,10 +55,4 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& outputFi
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string FindProgram(const std::vector<std::string>& candidates) {
-  for (const auto& c : candidates)
-    if (access(c.c_str(), X_OK) == 0) return c;
-  return {};
-}
-
 }  // namespace lw::test

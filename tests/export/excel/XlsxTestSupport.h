@@ -18,7 +18,4 @@ std::string CrLfLines(const std::vector<std::string>& lines);
 /// Returns the exit code, or -1 when it could not be started.
 int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile);
 
-/// The first of the given programs that exists and is executable, or empty.
-std::string FindProgram(const std::vector<std::string>& candidates);
-
 }  // namespace lw::test
