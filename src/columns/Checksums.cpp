@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "columns/ColumnText.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace lw {
 namespace {
@@ -160,16 +161,14 @@ bool FileChecksummer::Compute(int dirFd, const char* name, unsigned kinds, Check
   kinds &= ckMD5 | ckSHA1 | ckCRC32;
   if (kinds == ckNone) return true;
 
-  // Look before opening: opening a FIFO or a device can block or have side effects.
-  struct stat st {};
-  if (fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
-  const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = OpenRegularFileForReading(dirFd, name);
   if (fd < 0) return false;
   struct FdCloser {
     int fd;
     ~FdCloser() { close(fd); }
   } closer{fd};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;  // swapped meanwhile
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   Impl& d = *FImpl;

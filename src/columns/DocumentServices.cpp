@@ -3,6 +3,7 @@
 #include "columns/readers/DocInfo.h"
 #include "columns/readers/PropertySet.h"
 #include "columns/readers/ShellLink.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace lw {
 
@@ -25,7 +26,8 @@ bool FileInfoProperty(TFileSelType column, int& propertySet, std::uint32_t& prop
 void AddDocumentServices(ColumnServices& services) {
   services.LinkDescription = [](const ColumnFile& file, std::string& description) {
     readers::TShellLinkInfo info;
-    if (!GetLinkInfo(std::string(file.FullFileName), info)) return false;
+    const ReadOnlyFile opened(file.DirFd, file.OpenName);
+    if (!opened.IsOpen() || !GetLinkInfo(opened.Path(), info)) return false;
     description = info.Description;
     return true;
   };
@@ -36,7 +38,8 @@ void AddDocumentServices(ColumnServices& services) {
     const readers::Guid guid = set == 0   ? readers::GUID_SummaryInformation()
                                : set == 1 ? readers::GUID_DocumentSummaryInformation()
                                           : readers::GUID_MediaFileSummaryInformation();
-    value = GetFileSummaryInfo(std::string(file.FullFileName), guid, id);
+    const ReadOnlyFile opened(file.DirFd, file.OpenName);
+    if (opened.IsOpen()) value = GetFileSummaryInfo(opened.Path(), guid, id);
   };
 }
 

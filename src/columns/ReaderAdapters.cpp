@@ -10,6 +10,7 @@
 #include "columns/media/MediaTypes.h"
 #include "columns/readers/DocInfo.h"
 #include "platform/ImageProbe.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace lw {
 namespace {
@@ -68,9 +69,14 @@ class DocumentColumnReader final : public IColumnReader {
   }
 
   bool Load(const ColumnFile& file) override {
-    FFileName.assign(file.FullFileName);
     FCategoryFallback.reset();
-    return GetDocInfo(FFileName, FInfo);
+    FFile = ReadOnlyFile(file.DirFd, file.OpenName);
+    if (!FFile.IsOpen()) return false;
+    // The family comes from the listed name; the reader opens the checked file.
+    if (IsMSOfficeDocInfoFile(file.Name)) return GetMSOfficeDocInfo(FFile.Path(), FInfo);
+    if (IsOpenOfficeDocInfoFile(file.Name)) return GetOpenOfficeDocInfo(FFile.Path(), FInfo);
+    if (IsPDFDocInfoFile(file.Name)) return GetPDFDocInfo(FFile.Path(), FInfo);
+    return false;
   }
 
   void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string& plainValue,
@@ -88,7 +94,8 @@ class DocumentColumnReader final : public IColumnReader {
         if (IsBlank(value)) {
           // Files that keep the category in the document summary property set only.
           if (!FCategoryFallback)
-            FCategoryFallback = GetFileSummaryInfo(FFileName, readers::GUID_DocumentSummaryInformation(), 2);
+            FCategoryFallback = FFile.IsOpen() ? GetFileSummaryInfo(FFile.Path(), readers::GUID_DocumentSummaryInformation(), 2)
+                                               : std::string();
           value = *FCategoryFallback;
         }
         return;
@@ -131,10 +138,11 @@ class DocumentColumnReader final : public IColumnReader {
   void Release() override {
     FInfo.Clear();
     FCategoryFallback.reset();
+    FFile.Close();
   }
 
  private:
-  std::string FFileName;
+  ReadOnlyFile FFile;
   TOfficeDocInfo FInfo;
   std::optional<std::string> FCategoryFallback;
 };
@@ -152,7 +160,8 @@ class VersionColumnReader final : public IColumnReader {
   bool Accepts(const ColumnFile& file) const override { return IsFileVersionInfoFile(file.Name); }
 
   bool Load(const ColumnFile& file) override {
-    return GetFileVersionInfo(std::string(file.FullFileName), FInfo);
+    const ReadOnlyFile opened(file.DirFd, file.OpenName);
+    return opened.IsOpen() && GetFileVersionInfo(opened.Path(), FInfo);
   }
 
   void Value(TFileSelType column, bool loaded, const FormatSettings&, std::string&,
@@ -198,7 +207,8 @@ class PictureColumnReader final : public IColumnReader {
   }
 
   bool Load(const ColumnFile& file) override {
-    FSize = ProbeImageSize(std::string(file.FullFileName));
+    const ReadOnlyFile opened(file.DirFd, file.OpenName);
+    FSize = opened.IsOpen() ? ProbeImageSize(opened.Path()) : std::nullopt;
     return FSize.has_value();
   }
 
@@ -235,7 +245,8 @@ class ExifColumnReader final : public IColumnReader {
 
   bool Load(const ColumnFile& file) override {
     // A file counts as a photo only when it holds camera data.
-    return FReader.ProcessFile(std::string(file.FullFileName), file.FileExt) && FReader.HasEXIF();
+    const ReadOnlyFile opened(file.DirFd, file.OpenName);
+    return opened.IsOpen() && FReader.ProcessFile(opened.Path(), file.FileExt) && FReader.HasEXIF();
   }
 
   void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string& plainValue,
@@ -270,7 +281,8 @@ class MediaColumnReader final : public IColumnReader {
   }
 
   bool Load(const ColumnFile& file) override {
-    return FInfo.LoadFromFile(std::string(file.FullFileName));
+    const ReadOnlyFile opened(file.DirFd, file.OpenName);
+    return opened.IsOpen() && FInfo.LoadFromFile(opened.Path());
   }
 
   void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string&,

@@ -9,6 +9,7 @@
 
 #include "foundation/NaturalCompare.h"
 #include "foundation/TextEncoding.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace lw {
 namespace {
@@ -19,11 +20,10 @@ class LineFile {
   // Opens only regular files (after following a symbolic link): a FIFO or device is never
   // opened, since that could block or have side effects.
   bool Open(int dirFd, const char* name) {
-    struct stat st {};
-    if (fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
-    FFd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    FFd = OpenRegularFileForReading(dirFd, name);
     if (FFd < 0) return false;
-    if (fstat(FFd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    struct stat st {};
+    if (fstat(FFd, &st) != 0) return false;
     FSize = static_cast<std::uint64_t>(st.st_size);
     return true;
   }

@@ -1,4 +1,5 @@
 #include "platform/ImageProbe.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,13 +32,8 @@ std::optional<ImageSize> ProbeImageSize(const std::string& fileName) {
   try {
     // The file is opened by its byte name here, so names that are no valid UTF-8 still open,
     // and only regular files are read (a pipe would never end).
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenRegularFileForReading(AT_FDCWD, fileName.c_str());
     if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return std::nullopt;
-    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
       ::close(fd);

@@ -5,13 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace lw {
 
 int OpenRegularFileForReading(int dirFd, const char* name) {
+  // Look before opening: opening a device can have side effects (a tape rewinds). What is
+  // opened is checked again, as the name may have been given to something else meanwhile;
+  // without blocking, as that may be a FIFO nobody writes to.
+  struct stat st {};
+  if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return -1;
   const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return -1;
@@ -39,6 +44,31 @@ std::string ReadFileHead(int dirFd, const char* name, std::size_t maxBytes) {
   ::close(fd);
   head.resize(got);
   return head;
+}
+
+ReadOnlyFile::ReadOnlyFile(int dirFd, const char* name)
+    : FFd(OpenRegularFileForReading(dirFd, name)) {
+  if (FFd >= 0) FPath = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(FFd);
+}
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : FFd(std::exchange(other.FFd, -1)), FPath(std::move(other.FPath)) {}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    FFd = std::exchange(other.FFd, -1);
+    FPath = std::move(other.FPath);
+  }
+  return *this;
+}
+
+void ReadOnlyFile::Close() {
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
+  FPath.clear();
 }
 
 }  // namespace lw

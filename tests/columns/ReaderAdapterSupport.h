@@ -40,6 +40,19 @@ class ReaderContext {
     FContext.BeginFile(FFolder, FEntry);
   }
 
+  /// Starts the file `name` in the open folder `dirFd` (named `folder`), as the walk reports
+  /// files at any depth: nothing is opened by path.
+  void BeginAt(UniqueFd dirFd, const std::string& folder, const std::string& name) {
+    FContext.EndFile();
+    FFolder = folder;
+    FDirFd = std::move(dirFd);
+    FEntry = FileEntry{};
+    FEntry.Name = name;
+    FEntry.DirFd = FDirFd.Get();
+    StatEntry(FDirFd.Get(), FEntry);
+    FContext.BeginFile(FFolder, FEntry);
+  }
+
   /// One column: the display text, the sortable text in `plain`.
   std::string Col(TFileSelType column, std::string* plain = nullptr) {
     std::string p, v;

@@ -1,8 +1,12 @@
 // Picture, EXIF and media columns through the column context: real photos, audio and video
 // files, which reader claims a file, and damaged files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include "columns/ReaderAdapterSupport.h"
 #include "columns/media/MediaTestSupport.h"
@@ -34,6 +38,55 @@ class MediaColumnsTest : public ::testing::Test {
   test::TestDir dir;
   test::ReaderContext ctx;
 };
+
+// The walk lists files deeper than PATH_MAX; their property columns are read as well.
+TEST_F(MediaColumnsTest, ReadersWorkBelowPathMax) {
+  const std::string part(200, 'd');
+  std::string folder = dir.Path();
+  UniqueFd cur = OpenDirPath(folder);
+  while (folder.size() < PATH_MAX + 300) {  // no single path call reaches below here
+    ASSERT_EQ(mkdirat(cur.Get(), part.c_str(), 0755), 0);
+    cur = OpenDirAt(cur.Get(), part.c_str());
+    ASSERT_TRUE(cur.Valid());
+    folder += "/" + part;
+  }
+  struct Case {
+    std::string fixture, name;
+    TFileSelType column;
+    std::string want;
+  };
+  const Case cases[] = {
+      {MediaFixture("canon_makernote.jpg"), "foto.jpg", fstEXIFCamera, "Canon EOS 5D"},
+      {MediaFixture("canon_makernote.jpg"), "bild.jpg", fstImageWidth, "96"},
+      {MediaFixture("tagged.mp3"), "lied.mp3", fstMMArtist, "*"},
+      {test::SourceDir() + "/tests/fixtures/documents/shared-mime-info.pdf", "doku.pdf",
+       fstOfficePageCount, "17"},
+      {MediaFixture("plain.jpg"), "summe.jpg", fstChecksumMD5, "*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = dir.ReadFile(c.fixture);
+    const int fd = openat(cur.Get(), c.name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    ctx.BeginAt(OpenDirAt(cur.Get(), "."), folder, c.name);
+    const std::string got = ctx.Col(c.column);
+    if (c.want == "*")
+      EXPECT_FALSE(got.empty());
+    else
+      EXPECT_EQ(got, c.want);
+    ctx.Begin(MediaFixture("plain.jpg"));  // lets go of the deep folder
+    ASSERT_EQ(unlinkat(cur.Get(), c.name.c_str(), 0), 0);
+  }
+  // Removed from the inside: the fixture's own clean-up uses path calls.
+  std::string rel = folder.substr(dir.Path().size());
+  for (std::size_t depth = rel.size() / (part.size() + 1); depth > 0; --depth) {
+    UniqueFd fd = OpenDirPath(dir.Path());
+    for (std::size_t k = 0; k + 1 < depth; ++k) fd = OpenDirAt(fd.Get(), part.c_str());
+    ASSERT_EQ(unlinkat(fd.Get(), part.c_str(), AT_REMOVEDIR), 0);
+  }
+}
 
 TEST_F(MediaColumnsTest, PhotosFillPictureAndExifColumns) {
   struct Case {

@@ -14,6 +14,7 @@
 
 #include "columns/media/MediaTypes.h"
 #include "foundation/NaturalCompare.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace lw {
 namespace {
@@ -69,14 +70,14 @@ std::int32_t RoundToInt32(double value) {
 /// stay byte names, nothing but this file is touched) and fed in blocks until the library has
 /// what it needs, following its requests to jump.
 bool ParseFile(MediaInfoLib::MediaInfo& info, const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = OpenRegularFileForReading(AT_FDCWD, fileName.c_str());
   if (fd < 0) return false;
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(fd, &st) != 0) return false;
   const auto fileSize = static_cast<ZenLib::int64u>(st.st_size);
 
   constexpr std::size_t kBlock = 64 * 1024;

@@ -1,4 +1,5 @@
 #include "columns/readers/ByteSource.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,13 +97,13 @@ std::uint64_t ByteSource::u64le(std::uint64_t offset) const {
 // ---- FileByteSource -------------------------------------------------------------------------
 
 FileByteSource::FileByteSource(const std::string& fileName) : name_(fileName) {
-  fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd_ < 0) throw ReadError("io.open", 0, std::string("cannot open: ") + std::strerror(errno));
+  fd_ = OpenRegularFileForReading(AT_FDCWD, fileName.c_str());
+  if (fd_ < 0) throw ReadError("io.open", 0, "cannot open as a regular file");
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd_, &st) != 0) {
     ::close(fd_);
     fd_ = -1;
-    throw ReadError("io.open", 0, "not a regular file");
+    throw ReadError("io.open", 0, std::string("cannot read: ") + std::strerror(errno));
   }
   size_ = static_cast<std::uint64_t>(st.st_size);
 }

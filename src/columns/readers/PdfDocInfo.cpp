@@ -18,6 +18,7 @@
 #include "columns/readers/DocFormats.h"
 #include "columns/readers/DocInfoInternal.h"
 #include "columns/readers/TextCodec.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace lw::readers {
 namespace {
@@ -137,11 +138,11 @@ class FdCloser {
 }  // namespace
 
 bool ReadPdfInfo(const std::string& fileName, TOfficeDocInfo& info) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) throw ReadError("io.open", 0, "cannot open");
+  const int fd = OpenRegularFileForReading(AT_FDCWD, fileName.c_str());
+  if (fd < 0) throw ReadError("io.open", 0, "cannot open as a regular file");
   const FdCloser closer(fd);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !HasPdfHeader(fd))
+  if (::fstat(fd, &st) != 0 || !HasPdfHeader(fd))
     throw ReadError("pdf.header", 0, "not a PDF file");
 
   QpdfSession session;
