@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/NaturalCompare.h"
@@ -31,6 +33,8 @@ class LineFile {
     if (FFd >= 0) close(FFd);
   }
   std::uint64_t Size() const { return FSize; }
+  // Reads no further than `bytes` into the file: the rest counts as absent.
+  void Limit(std::uint64_t bytes) { FBudget = bytes; }
 
   // The next line without its end; false at the end of the file or on a read error.
   bool Next(std::string& line) {
@@ -81,18 +85,22 @@ class LineFile {
  private:
   bool Fill() {
     for (;;) {
-      const ssize_t n = read(FFd, FBuf.data(), FBuf.size());
+      if (FBudget == 0) return false;
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(FBuf.size(), FBudget));
+      const ssize_t n = read(FFd, FBuf.data(), want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) FFailed = true;
       if (n <= 0) return false;
       FPos = 0;
       FEnd = static_cast<std::size_t>(n);
+      FBudget -= static_cast<std::uint64_t>(n);
       return true;
     }
   }
 
   int FFd = -1;
   std::uint64_t FSize = 0;
+  std::uint64_t FBudget = UINT64_MAX;
   std::vector<char> FBuf = std::vector<char>(64 * 1024);
   std::size_t FPos = 0, FEnd = 0;
   bool FSkipLf = false;
@@ -118,6 +126,7 @@ std::string ToUtf8(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : AnsiToUtf8(bytes);
 }
 
+constexpr std::uint64_t kHtmlTitleSearchBytes = 1024 * 1024;
 constexpr std::string_view kOpen = "<title>";
 constexpr std::string_view kClose = "</title>";
 
@@ -187,6 +196,9 @@ bool ReadHtmlTitle(int dirFd, const char* name, std::string& title) {
   title.clear();
   LineFile file;
   if (!file.Open(dirFd, name)) return false;
+  // A page names itself in its head, within its first kilobytes. Reading no further bounds
+  // time and memory for huge files (a gigabyte on one line) that merely end in ".htm".
+  file.Limit(kHtmlTitleSearchBytes);
   title = FindTitle([&](std::string& l) { return file.Next(l); }, [&] { return !file.AtEnd(); });
   if (file.Failed()) {
     title.clear();

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string_view>
 
 namespace lw {
 namespace {
@@ -26,20 +30,86 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether the kernel's rule for links in shared folders (fs.protected_symlinks) lets this
+// process follow the link `link` (its lstat in `st`): in a sticky folder that anybody may
+// write to, only a link of the writer or of the folder's owner is followed. Otherwise anybody
+// could plant a link in /tmp and have a file of ours (or, run as root, anybody's) replaced.
+bool MayFollowLink(const std::string& link, const struct stat& st) {
+  struct stat folder {};
+  if (stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || st.st_uid == geteuid() || st.st_uid == folder.st_uid;
+}
+
 // The file a symbolic link finally points to (the path itself when it is no link or the
-// link cannot be resolved).
-std::string ResolveLink(const std::string& path) {
+// link cannot be resolved). False when a link on the way may not be followed.
+bool ResolveLink(const std::string& path, std::string& resolved) {
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
-    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (!MayFollowLink(current, st)) return false;
     std::string target(PATH_MAX, '\0');
     const ssize_t n = readlink(current.c_str(), target.data(), target.size());
-    if (n <= 0) return current;
+    if (n <= 0) break;
     target.resize(static_cast<std::size_t>(n));
     current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
   }
-  return current;
+  resolved = current;
+  return true;
+}
+
+// The temporary name next to target: hidden, and short enough for the file system even when
+// the target's name is already close to the 255-byte limit.
+std::string TemporaryNameFor(const std::string& target) {
+  constexpr std::size_t kNameMax = 255;
+  constexpr std::string_view kSuffix = ".XXXXXX";
+  std::string name = NameOf(target);
+  const std::size_t room = kNameMax - 1 - kSuffix.size();
+  if (name.size() > room) name.resize(room);
+  return FolderOf(target) + "/." + name + std::string(kSuffix);
+}
+
+// Temporary files of writes in progress. When SIGTERM, SIGINT or SIGHUP ends the process
+// (their default action), the handler removes them first, so an interrupted export leaves
+// nothing behind. Only async-signal-safe calls in the handler: unlink, signal, raise.
+constexpr int kPendingSlots = 64;
+std::atomic<const char*> gPending[kPendingSlots];
+std::once_flag gHandlersInstalled;
+
+void RemovePendingAndEnd(int sig) {
+  for (auto& slot : gPending)
+    if (const char* path = slot.exchange(nullptr)) unlink(path);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallSignalHandlers() {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction current {};
+    // A signal the program handles or ignores (nohup) is left as it is.
+    if (sigaction(sig, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+        current.sa_handler != SIG_DFL)
+      continue;
+    struct sigaction action {};
+    action.sa_handler = RemovePendingAndEnd;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+int RegisterPending(const char* path) {
+  std::call_once(gHandlersInstalled, InstallSignalHandlers);
+  for (int i = 0; i < kPendingSlots; ++i) {
+    const char* expected = nullptr;
+    if (gPending[i].compare_exchange_strong(expected, path)) return i;
+  }
+  return -1;  // more writes at once than slots: this one is not cleaned up on a signal
+}
+
+void UnregisterPending(int& slot) {
+  if (slot >= 0) gPending[slot].store(nullptr);
+  slot = -1;
 }
 
 mode_t CurrentUmask() {
@@ -92,14 +162,19 @@ FileResult AtomicFile::Open() {
   FError = {};
   FWritten = 0;
   if (FPath.empty()) return FError = FileResult::FromErrno(ENOENT, "open", FPath);
-  FTarget = ResolveLink(FPath);
-  FTempPath = FolderOf(FTarget) + "/." + NameOf(FTarget) + ".XXXXXX";
+  if (!ResolveLink(FPath, FTarget)) {
+    FError = FileResult::FromErrno(EACCES, "open", FPath);
+    FError.Message += " (symbolic link of another user in a shared folder)";
+    return FError;
+  }
+  FTempPath = TemporaryNameFor(FTarget);
   FFd = mkostemp(FTempPath.data(), O_CLOEXEC);
   if (FFd < 0) {
     const int err = errno;
     FTempPath.clear();
     return FError = FileResult::FromErrno(err, "open", FPath);
   }
+  FPendingSlot = RegisterPending(FTempPath.c_str());
   // mkostemp creates 0600; give the file what a plain open would, or what it replaces.
   struct stat st {};
   const mode_t mode = stat(FTarget.c_str(), &st) == 0 ? (st.st_mode & 07777)
@@ -168,6 +243,7 @@ FileResult AtomicFile::Commit() {
   FFd = -1;
   if (FError && rename(FTempPath.c_str(), FTarget.c_str()) != 0)
     FError = FileResult::FromErrno(errno, "rename", FPath);
+  UnregisterPending(FPendingSlot);
   if (!FError) {
     unlink(FTempPath.c_str());
     FTempPath.clear();
@@ -188,6 +264,7 @@ void AtomicFile::Discard() {
     close(FFd);
     FFd = -1;
   }
+  UnregisterPending(FPendingSlot);
   if (!FTempPath.empty()) {
     unlink(FTempPath.c_str());
     FTempPath.clear();

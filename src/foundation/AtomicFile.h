@@ -35,9 +35,14 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  /// Creates the temporary file next to the target (a symbolic link as target is followed, so
-  /// the link stays and its file is replaced). A new file gets the usual permissions (0666
-  /// less the umask); a replaced file keeps its permission bits.
+  /// Creates the temporary file next to the target (a hidden name in the same folder). A
+  /// symbolic link as target is followed, so the link stays and its file is replaced — but,
+  /// as the kernel does for opening, a link in a sticky folder that anybody may write to
+  /// (/tmp) only when it belongs to this process's user or to the folder's owner; otherwise
+  /// the open fails with EACCES and nothing is written. A new file gets the usual permissions
+  /// (0666 less the umask); a replaced file keeps its permission bits. While the file is
+  /// being written, ending the process with SIGTERM, SIGINT or SIGHUP removes the temporary
+  /// file (when the program has not put handlers of its own on those signals).
   FileResult Open();
   bool IsOpen() const { return FFd >= 0; }
 
@@ -71,6 +76,7 @@ class AtomicFile {
   std::string FTarget;    // FPath with a symbolic link resolved
   std::string FTempPath;
   int FFd = -1;
+  int FPendingSlot = -1;  // in the list of temporary files removed on a signal
   std::string FBuffer;
   std::size_t FWritten = 0;
   FileResult FError;

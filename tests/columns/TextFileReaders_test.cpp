@@ -43,6 +43,18 @@ TEST(HtmlTitle, ReadsFilesOnlyWhenRegular) {
   EXPECT_FALSE(ReadHtmlTitle(AT_FDCWD, (dir / "missing.html").c_str(), title));
 }
 
+TEST(HtmlTitle, OnlyTheHeadOfAHugeFileIsSearched) {
+  test::TestDir dir;
+  const std::string filler(3 << 20, 'x');  // three megabytes on one line
+  dir.WriteFile("vorne.htm", "<title>Vorne</title>" + filler);
+  dir.WriteFile("hinten.htm", filler + "<title>Hinten</title>");
+  std::string title;
+  EXPECT_TRUE(ReadHtmlTitle(AT_FDCWD, (dir / "vorne.htm").c_str(), title));
+  EXPECT_EQ(title, "Vorne");
+  EXPECT_TRUE(ReadHtmlTitle(AT_FDCWD, (dir / "hinten.htm").c_str(), title));
+  EXPECT_EQ(title, "");  // not in the head: not read
+}
+
 // Latin-1 text as UTF-16 LE bytes with byte-order mark.
 std::string Utf16LEWithMark(std::string_view latin1) {
   std::string out = "\xff\xfe";

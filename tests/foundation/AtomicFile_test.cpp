@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,6 +140,58 @@ TEST(AtomicFile, PermissionsAndLinks) {
   ASSERT_TRUE(AtomicFile::WriteWholeFile(dir / "link.ini", "new"));
   EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
   EXPECT_EQ(dir.ReadFile("real/target.ini"), "new");
+}
+
+TEST(AtomicFile, LinksInSharedFoldersAreFollowedOnlyForTheirOwners) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs the superuser";
+  test::TestDir dir;
+  const std::string shared = dir.MakeDir("tmp");
+  chmod(shared.c_str(), 01777);  // like /tmp
+  const std::string victim = dir.WriteFile("victim.conf", "keep");
+  // "nobody" plants a link to a file it could not write itself.
+  const std::string planted = shared + "/liste.csv";
+  ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+  const FileResult refused = AtomicFile::WriteWholeFile(planted, "export");
+  EXPECT_EQ(refused.Errno, EACCES);
+  EXPECT_EQ(dir.ReadFile("victim.conf"), "keep");
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(Names(shared), std::vector<std::string>{"liste.csv"});  // no temporary file left
+
+  // The writer's own link, and any link in a folder that is not shared, is followed.
+  const std::string own = shared + "/eigene.csv";
+  ASSERT_EQ(symlink(victim.c_str(), own.c_str()), 0);
+  EXPECT_TRUE(AtomicFile::WriteWholeFile(own, "mine"));
+  EXPECT_EQ(dir.ReadFile("victim.conf"), "mine");
+  chmod(shared.c_str(), 0755);
+  EXPECT_TRUE(AtomicFile::WriteWholeFile(planted, "private folder"));
+  EXPECT_EQ(dir.ReadFile("victim.conf"), "private folder");
+}
+
+TEST(AtomicFile, NamesNearTheLengthLimitAndEndingSignalsLeaveNoTemporaryFile) {
+  test::TestDir dir;
+  const std::string longName = std::string(251, 'n') + ".csv";  // 255 bytes
+  ASSERT_TRUE(AtomicFile::WriteWholeFile(dir / longName, "lang"));
+  EXPECT_EQ(dir.ReadFile(longName), "lang");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{longName});
+
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      AtomicFile file(dir / "liste.csv");
+      if (!file.Open()) _exit(3);
+      file.Write(std::string(1 << 20, 'x'));
+      raise(sig);
+      _exit(4);  // not reached: the signal ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{longName});
+  }
 }
 
 }  // namespace
