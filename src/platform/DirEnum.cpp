@@ -88,20 +88,6 @@ bool StatEntry(int dirFd, FileEntry& entry) {
   return FillFromStatx(sx, entry);
 }
 
-bool StatPath(const std::string& path, FileEntry& entry) {
-  std::string_view name = path;
-  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
-  const auto slash = name.rfind('/');
-  entry.Name = std::string(slash == std::string_view::npos || name.size() == 1 ? name : name.substr(slash + 1));
-  entry.DirFd = -1;
-  struct statx sx;
-  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &sx) != 0) {
-    ClearStatus(entry);
-    return false;
-  }
-  return FillFromStatx(sx, entry);
-}
-
 std::uint32_t ParseDosAttribValue(std::string_view value) {
   // Samba stores the number as text ("0x20") in front of its binary record.
   if (value.size() < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) return 0;

@@ -67,9 +67,6 @@ struct FileEntry {
 /// statx relative to `dirFd`, never following a symbolic link. Clears the DOS bits.
 /// Returns false (StatOk false, fields zero) when the entry vanished or cannot be examined.
 bool StatEntry(int dirFd, FileEntry& entry);
-/// The same for a path (relative paths against the current folder); the entry's Name becomes
-/// the last path component.
-bool StatPath(const std::string& path, FileEntry& entry);
 
 /// Reads the DOS attribute bits (archive, system, temporary, offline) of an entry from its
 /// extended attributes ("user.DOSATTRIB" of Samba, "system.ntfs_attrib" of ntfs-3g) and adds

@@ -42,16 +42,12 @@ class TLocation {
   TLocation(std::string dir, std::int32_t depth) : Dir(std::move(dir)), Depth(depth) {}
   std::string Dir;
   std::int32_t Depth = 0;
-  void Assign(const TLocation& other) { *this = other; }
 };
 
 /// The ordered folders of a search.
 class TLocations {
  public:
-  std::int32_t DefaultDepth = 0;
-
-  /// Adds a folder with DefaultDepth; returns its index.
-  std::size_t Add(const std::string& dir) { return Add(dir, DefaultDepth); }
+  /// Adds a folder with its depth; returns its index.
   std::size_t Add(const std::string& dir, std::int32_t depth);
   std::size_t Count() const { return FItems.size(); }
   bool Empty() const { return FItems.empty(); }
