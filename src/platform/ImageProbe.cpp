@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 namespace lw {
 namespace {
@@ -26,7 +28,46 @@ bool IsPlainSuffix(const std::string& suffix) {
   });
 }
 
+bool ReadAt(int fd, std::uint64_t offset, unsigned char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
+
+bool JpegStructureIsSound(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  unsigned char head[4];
+  if (size < 4 || !ReadAt(fd, 0, head, 2) || head[0] != 0xFF || head[1] != 0xD8) return true;
+  constexpr int kMaxSegments = 100000;
+  std::uint64_t pos = 2;
+  for (int segment = 0; segment < kMaxSegments; ++segment) {
+    if (pos + 2 > size || !ReadAt(fd, pos, head, 2) || head[0] != 0xFF) return false;
+    const unsigned char marker = head[1];
+    if (marker == 0xFF) {  // a fill byte before the marker
+      ++pos;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return true;  // start of scan, end of image
+    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {  // no length field
+      pos += 2;
+      continue;
+    }
+    if (pos + 4 > size || !ReadAt(fd, pos + 2, head, 2)) return false;
+    const unsigned length = (static_cast<unsigned>(head[0]) << 8) | head[1];
+    if (length < 2) return false;
+    pos += 2 + length;
+  }
+  return false;
+}
 
 std::optional<ImageSize> ProbeImageSize(const std::string& fileName) {
   try {
@@ -34,6 +75,10 @@ std::optional<ImageSize> ProbeImageSize(const std::string& fileName) {
     // and only regular files are read (a pipe would never end).
     const int fd = OpenRegularFileForReading(AT_FDCWD, fileName.c_str());
     if (fd < 0) return std::nullopt;
+    if (!JpegStructureIsSound(fd)) {
+      ::close(fd);
+      return std::nullopt;
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
       ::close(fd);

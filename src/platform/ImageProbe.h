@@ -19,6 +19,14 @@ struct ImageSize {
 /// when the file is no readable picture or reports no positive size. Never throws.
 std::optional<ImageSize> ProbeImageSize(const std::string& fileName);
 
+/// For a file that starts as a JPEG picture (FF D8): whether its segments lead, one length
+/// field after the other, to the start of the picture data (or its end) within the file.
+/// Decoders that meet a broken structure search the rest of the file byte by byte for the
+/// next marker, which takes minutes for a disk image named ".jpg"; such a file is no picture
+/// worth that. True for files that do not start as a JPEG picture. Reads only the segment
+/// headers.
+bool JpegStructureIsSound(int fd);
+
 /// The lower-case file extensions (without dot) of every picture format the installed image
 /// readers load, sorted and without repeats: the readers' format names and the suffixes the
 /// MIME database knows for their MIME types (so "jpeg" brings "jpg", "jpe", "jfif").

@@ -1,6 +1,8 @@
 #include "platform/ImageProbe.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -49,6 +51,37 @@ TEST(ProbeImageSize, NoSizeForWhatIsNoPicture) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(ProbeImageSize(name).has_value());
+  }
+}
+
+TEST(JpegStructureIsSound, SegmentsMustLeadToThePictureData) {
+  test::TestDir dir;
+  const std::string jpeg = dir.ReadFile(Fixture("canon_makernote.jpg"));
+  const std::string soi = "\xFF\xD8";
+  const std::string app1("\xFF\xE1\x00\x08" "Exif\0\0", 10);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"real.jpg", jpeg, true},
+      {"no-jpeg.png", dir.ReadFile(Fixture("photo_exif.png")), true},
+      {"fill-bytes.jpg", soi + "\xFF\xFF" + app1 + "\xFF\xD9", true},
+      {"garbage.jpg", soi + std::string(1 << 20, '\0'), false},  // a disk image
+      {"past-the-end.jpg", soi + std::string("\xFF\xE1\x40\x00" "Exif", 8), false},
+      {"garbage-after-exif.jpg", soi + app1 + std::string(4096, 'x'), false},
+      {"cut-before-scan.jpg", jpeg.substr(0, 300), false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.WriteFile(c.name, c.bytes);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(JpegStructureIsSound(fd), c.sound) << c.name;
+    close(fd);
+    if (!c.sound) {
+      EXPECT_FALSE(ProbeImageSize(path).has_value()) << c.name;
+    }
   }
 }
 

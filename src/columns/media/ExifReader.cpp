@@ -1,6 +1,8 @@
 #include "columns/media/ExifReader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,7 +16,9 @@
 
 #include "columns/media/MediaText.h"
 #include "columns/media/MediaTypes.h"
+#include "platform/ImageProbe.h"
 #include "platform/Process.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace lw {
 
@@ -44,6 +48,16 @@ void PrepareExiv2() {
 bool IsRegularFile(const std::string& fileName) {
   struct stat st {};
   return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// exiv2 searches a JPEG picture with a broken structure byte by byte for its next marker:
+// minutes for a disk image named ".jpg". Such a file has no camera data worth that.
+bool HasSoundStructure(const std::string& fileName) {
+  const int fd = OpenRegularFileForReading(AT_FDCWD, fileName.c_str());
+  if (fd < 0) return false;
+  const bool sound = JpegStructureIsSound(fd);
+  ::close(fd);
+  return sound;
 }
 
 /// Names the tool reports for every file, whatever its contents.
@@ -162,6 +176,7 @@ bool TLmExifReader::ProcessFile(const std::string& fileName, std::string_view fi
 }
 
 bool TLmExifReader::ReadDecoded(const std::string& fileName) {
+  if (!HasSoundStructure(fileName)) return false;
   PrepareExiv2();
   try {
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(fileName);

@@ -98,7 +98,9 @@ TEST(ExifReader, NotProcessedWhenMissingNotARegularFileOrNotAPhotoType) {
   const std::string fifo = dir / "pipe.jpg";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string names[] = {dir / "missing.jpg", dir.MakeDir("folder.jpg"), fifo,
-                               dir.WriteFile("photo.txt", jpeg), dir.WriteFile("photo", jpeg)};
+                               dir.WriteFile("photo.txt", jpeg), dir.WriteFile("photo", jpeg),
+                               // starts like a JPEG picture, then a disk image: not searched
+                               dir.WriteFile("image.jpg", "\xFF\xD8" + std::string(1 << 20, '\0'))};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     TLmExifReader reader;
