@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -59,16 +60,6 @@ bool ResolveLink(const std::string& path, std::string& resolved) {
   return true;
 }
 
-// The temporary name next to target: hidden, and short enough for the file system even when
-// the target's name is already close to the 255-byte limit.
-std::string TemporaryNameFor(const std::string& target) {
-  constexpr std::size_t kNameMax = 255;
-  constexpr std::string_view kSuffix = ".XXXXXX";
-  std::string name = NameOf(target);
-  const std::size_t room = kNameMax - 1 - kSuffix.size();
-  if (name.size() > room) name.resize(room);
-  return FolderOf(target) + "/." + name + std::string(kSuffix);
-}
 
 // Temporary files of writes in progress. When SIGTERM, SIGINT or SIGHUP ends the process
 // (their default action), the handler removes them first, so an interrupted export leaves
@@ -120,6 +111,21 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
+std::string TemporaryNameTemplate(const std::string& target, std::size_t reserve) {
+  constexpr std::size_t kNameMax = 255;
+  constexpr std::string_view kSuffix = ".XXXXXX";
+  std::string name = NameOf(target);
+  const std::size_t room = kNameMax - 1 - kSuffix.size() - std::min<std::size_t>(reserve, 128);
+  if (name.size() > room) name.resize(room);
+  return FolderOf(target) + "/." + name + std::string(kSuffix);
+}
+
+PendingTemporaryFile::PendingTemporaryFile(std::string path) : FPath(std::move(path)) {
+  FSlot = RegisterPending(FPath.c_str());
+}
+
+PendingTemporaryFile::~PendingTemporaryFile() { UnregisterPending(FSlot); }
+
 FileResult FileResult::FromErrno(int err, std::string_view operation, std::string_view path) {
   FileResult r;
   r.Errno = err == 0 ? EIO : err;
@@ -167,7 +173,7 @@ FileResult AtomicFile::Open() {
     FError.Message += " (symbolic link of another user in a shared folder)";
     return FError;
   }
-  FTempPath = TemporaryNameFor(FTarget);
+  FTempPath = TemporaryNameTemplate(FTarget);
   FFd = mkostemp(FTempPath.data(), O_CLOEXEC);
   if (FFd < 0) {
     const int err = errno;

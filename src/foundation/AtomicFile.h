@@ -26,6 +26,27 @@ struct FileResult {
 /// Reads a whole file into bytes.
 FileResult ReadWholeFile(const std::string& path, std::string& bytes);
 
+/// A temporary file that another writer (a library) fills: removed when SIGTERM, SIGINT or
+/// SIGHUP ends the process while this object lives, as AtomicFile's own temporary files are.
+class PendingTemporaryFile {
+ public:
+  explicit PendingTemporaryFile(std::string path);
+  /// Forgets the file (it is not removed: its owner renames or removes it).
+  ~PendingTemporaryFile();
+  PendingTemporaryFile(const PendingTemporaryFile&) = delete;
+  PendingTemporaryFile& operator=(const PendingTemporaryFile&) = delete;
+  const std::string& Path() const { return FPath; }
+
+ private:
+  std::string FPath;
+  int FSlot = -1;
+};
+
+/// A hidden, not yet existing name for a temporary file next to `target`: "." + the target's
+/// name (shortened so that `reserve` more bytes still fit the 255-byte limit) + ".XXXXXX" for
+/// mkstemp.
+std::string TemporaryNameTemplate(const std::string& target, std::size_t reserve = 0);
+
 class AtomicFile {
  public:
   /// Prepares writing `path`; nothing is touched before Open.

@@ -1,6 +1,13 @@
 #include "export/excel/LmZipFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstring>
@@ -95,10 +102,28 @@ struct TLmZipFile::StreamSource {
 };
 
 TLmZipFile::TLmZipFile(const std::string& fileName) : FFileName(fileName) {
+  // libzip writes its own temporary file next to the archive's path and renames it onto that
+  // path. The archive's path is a hidden staging file of ours, renamed onto the destination
+  // on Commit: so no visible half-written file ever appears, an interrupted run leaves only
+  // hidden names, and a signal that ends the program removes the staging file.
+  constexpr std::size_t kLibzipSuffix = 7;  // ".XXXXXX" after the archive's name
+  std::string staging = TemporaryNameTemplate(fileName, kLibzipSuffix);
+  const int fd = mkostemp(staging.data(), O_CLOEXEC);
+  if (fd < 0) throw ZipWriteError(std::strerror(errno), errno);
+  // The staging file's permissions are what libzip gives the archive: those of the file it
+  // replaces, or what a plain open would give a new file.
+  struct stat st {};
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
+  close(fd);
+  FStaging = std::make_unique<PendingTemporaryFile>(staging);
   int code = 0;
   // ZIP_TRUNCATE: whatever is at the path now is not read; it is replaced on Commit.
-  FArchive = zip_open(fileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  FArchive = zip_open(staging.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (!FArchive) {
+    unlink(staging.c_str());
+    FStaging.reset();
     zip_error_t error;
     zip_error_init_with_code(&error, code);
     const std::string reason = zip_error_strerror(&error);
@@ -110,6 +135,7 @@ TLmZipFile::TLmZipFile(const std::string& fileName) : FFileName(fileName) {
 
 TLmZipFile::~TLmZipFile() {
   if (FArchive) zip_discard(FArchive);
+  if (FStaging) unlink(FStaging->Path().c_str());
 }
 
 std::string TLmZipFile::EntryName(const std::string& name) {
@@ -158,6 +184,11 @@ void TLmZipFile::Commit() {
   if (!FArchive) throw ZipWriteError("archive already written", 0);
   if (zip_close(FArchive) == 0) {
     FArchive = nullptr;
+    if (rename(FStaging->Path().c_str(), FFileName.c_str()) != 0) {
+      const int err = errno;
+      throw ZipWriteError(std::strerror(err), err);  // the destructor removes the staging file
+    }
+    FStaging.reset();
     return;
   }
   for (const auto& s : FStreams) {

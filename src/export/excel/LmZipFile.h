@@ -2,8 +2,8 @@
 // Writing a ZIP archive with deflate-compressed entries (libzip). Entries are either ready
 // texts or streams produced piece by piece while the archive is compressed, so a large part
 // never has to exist as one string. Nothing reaches the destination before Commit: the
-// archive is written to a temporary file in the destination folder and renamed into place
-// once it is complete, so a failure leaves an existing file as it was.
+// archive is written to a hidden temporary file in the destination folder and renamed into
+// place once it is complete, so a failure leaves an existing file as it was.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "foundation/AtomicFile.h"
 
 struct zip;
 
@@ -71,6 +73,7 @@ class TLmZipFile {
   [[noreturn]] void ThrowArchiveError(const std::string& what);
 
   std::string FFileName;
+  std::unique_ptr<PendingTemporaryFile> FStaging;  // the archive until it is put in place
   zip* FArchive = nullptr;
   int FLevel = 0;
   std::vector<std::unique_ptr<std::string>> FTexts;
