@@ -121,6 +121,19 @@ void TRecordStream::Attach() {
   FAssi.OnGetDefFieldCaption = [](TExportAssi&, const TExpField& field, std::string& value) {
     value = DefFieldCaption(field.Name);
   };
+  FAssi.OnGetRecordPath = [this](TExportAssi&, std::string& path) { return RecordPath(path); };
+}
+
+bool TRecordStream::RecordPath(std::string& path) const {
+  if (ListLayout()) {
+    path = FSearch.RowPath(FAssi.RecNo);
+  } else if (const TFolderInfo* node = CurrentFolder()) {
+    path = node->FDirFull;
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+  } else {
+    path.clear();
+  }
+  return !path.empty();
 }
 
 // ------------------------------------------------------------------------------ fields

@@ -68,8 +68,8 @@ TEST_F(ExportRunTest, UnwritableFolderOffersRetryAndWritesNothing) {
   EXPECT_EQ(box.kind, MsgKind::Error);
   EXPECT_EQ(box.buttons, mbRetry | mbCancel);
   EXPECT_EQ(box.text,
-            "Die Zieldatei konnte nicht erstellt werden.\n\nPermission denied. Geben Sie Ihrem "
-            "Windows-Benutzerkonto Schreibrechte auf diesen Ordner und wiederholen den Vorgang.");
+            "Die Zieldatei konnte nicht erstellt werden.\n\nKeine Berechtigung. Geben Sie Ihrem "
+            "Benutzerkonto Schreibrechte auf diesen Ordner und wiederholen den Vorgang.");
   EXPECT_FALSE(std::filesystem::exists(settings.Destination));
   chmod(dir.MakeDir("locked").c_str(), 0755);
 }
