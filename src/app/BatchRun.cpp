@@ -115,6 +115,7 @@ class BatchRunner {
   int FRecords = 0;
   int FMaximum = 0;
   bool FExported = false;
+  bool FRefusedExisting = false;  // stopped before writing, the destination exists and was kept
 };
 
 ExitCode BatchRunner::Run() {
@@ -181,6 +182,8 @@ ExitCode BatchRunner::Run() {
     done = false;
   }
   if (!FTempFolder.empty()) RemovePrivateTempFolder(FTempFolder);
+  if (!done && FRefusedExisting)
+    Print(O.Err, "Die vorhandene Datei wurde nicht ersetzt; mit --overwrite wird sie ersetzt.");
   if (!done) return ExitCode::Failed;
 
   if (!Q.Quiet) {
@@ -310,6 +313,9 @@ bool BatchRunner::Export(TExportAssi& assi) {
   FProgress.EndLine();
   FWritten = settings.Destination;
   FRecords = result.RecordsWritten;
+  struct stat st {};
+  FRefusedExisting = !result.CheckPassed && settings.OverwritePrompt && !FToStdout &&
+                     ::stat(FWritten.c_str(), &st) == 0;
   return result.Exported;
 }
 

@@ -222,6 +222,7 @@ TEST(BatchRun, PlainOptionsNeedNoTemplateAndOverrideTheListingFile) {
   // An existing destination is kept unless --overwrite is given.
   EXPECT_EQ(b.Run({"-d", b.dir / "Daten", "-q", "-o", out}), ExitCode::Failed);
   EXPECT_EQ(b.dir.ReadFile("aus/neu/liste.csv"), csv);
+  EXPECT_NE(Text(b.err).find("mit --overwrite wird sie ersetzt"), std::string::npos) << Text(b.err);
   EXPECT_EQ(b.Run({"-d", b.dir / "Daten", "-q", "--overwrite", "-o", out}), ExitCode::Ok);
   EXPECT_NE(b.dir.ReadFile("aus/neu/liste.csv"), csv);
 }

@@ -153,3 +153,32 @@ TEST(CommandLineProgram, TheReadmeExamplesRun) {
 
 }  // namespace
 }  // namespace lw
+
+namespace lw {
+namespace {
+
+TEST(CommandLineProgram, BashCompletesOptionsFormatsAndColumns) {
+  Program p;
+  const std::string script = test::SourceDir() + "/docs/listwright.bash-completion";
+  const struct {
+    const char* words;
+    int current;
+    const char* expected;
+  } cases[] = {
+      {"listwright --for", 1, "--format"},
+      {"listwright -f js", 2, "json"},
+      {"listwright --layout t", 2, "tree"},
+      {"listwright -c FileName,FileSizeB", 2, "FileName,FileSizeBytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    ASSERT_EQ(p.Run("bash -c 'source \"" + script + "\"; COMP_WORDS=(" + c.words + "); COMP_CWORD=" +
+                    std::to_string(c.current) + "; _listwright; echo \"${COMPREPLY[*]}\"'"),
+              0)
+        << p.output;
+    EXPECT_NE(p.output.find(c.expected), std::string::npos) << p.output;
+  }
+}
+
+}  // namespace
+}  // namespace lw
