@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "app/BatchProgress.h"
@@ -116,6 +117,7 @@ class BatchRunner {
   int FMaximum = 0;
   bool FExported = false;
   bool FRefusedExisting = false;  // stopped before writing, the destination exists and was kept
+  bool FRefusedFolder = false;    // stopped before writing, the destination's folder is missing
 };
 
 ExitCode BatchRunner::Run() {
@@ -184,6 +186,8 @@ ExitCode BatchRunner::Run() {
   if (!FTempFolder.empty()) RemovePrivateTempFolder(FTempFolder);
   if (!done && FRefusedExisting)
     Print(O.Err, "Die vorhandene Datei wurde nicht ersetzt; mit --overwrite wird sie ersetzt.");
+  if (!done && FRefusedFolder)
+    Print(O.Err, "Der Ordner wurde nicht angelegt; mit --mkdir wird er angelegt.");
   if (!done) return ExitCode::Failed;
 
   if (!Q.Quiet) {
@@ -304,6 +308,9 @@ bool BatchRunner::Export(TExportAssi& assi) {
   settings.CopyToClipBoard = false;
   if (!O.MayOpenFiles || FToStdout) settings.OpenAfterExport = settings.PrintAfterExport = false;
 
+  if (assi.MaxRecords < 1)
+    assi.MaxRecords = static_cast<std::int32_t>(
+        std::min<std::int64_t>(FListing.Search.Files.RowCount(), 0x7fffffff));
   services.OnProgressStart = [this](int maximum) {
     FMaximum = maximum;
     FProgress.Writing(0, maximum);
@@ -316,6 +323,7 @@ bool BatchRunner::Export(TExportAssi& assi) {
   struct stat st {};
   FRefusedExisting = !result.CheckPassed && settings.OverwritePrompt && !FToStdout &&
                      ::stat(FWritten.c_str(), &st) == 0;
+  FRefusedFolder = !result.CheckPassed && !FToStdout && !IsFolder(FolderOf(AbsoluteFilePath(FWritten)));
   return result.Exported;
 }
 

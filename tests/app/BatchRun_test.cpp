@@ -167,6 +167,7 @@ TEST(BatchRun, ErrorsNameTheirWordAndWriteNothing) {
       {{"-d", "DATEN/fehlt", "-o", "AUS/l.csv"}, ExitCode::Failed, "existieren nicht"},
       {{"-d", "DATEN", "--mask", "*.gibtsnicht", "-o", "AUS/l.csv"}, ExitCode::Failed,
        "Es wurden keine Dateien und Ordner gefunden"},
+      {{"-d", "DATEN", "-o", "AUS/neu/l.csv"}, ExitCode::Failed, "mit --mkdir wird er angelegt"},
   };
   Batch b;
   b.dir.WriteFile("Daten/a.txt", "a");
