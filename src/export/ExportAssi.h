@@ -105,6 +105,9 @@ class TExportAssi {
   HtmlCodeEvent OnGetHtmlCode;
   /// Asked by formats that name every record by its path (JSON); optional.
   RecordPathEvent OnGetRecordPath;
+  /// The kind of value a field's texts hold, for formats that write typed values (JSON);
+  /// optional: the field's content type otherwise.
+  std::function<TContentType(TExportAssi& sender, const TExpField& field)> OnGetValueType;
 
   // --- fields
   /// All exportable fields of the listing, in output order.

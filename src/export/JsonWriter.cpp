@@ -138,7 +138,15 @@ void AppendJsonValue(std::string& out, std::string_view text, TContentType type,
       break;
     case ctTimeStamp:
     case ctDateTime:
-      if (const auto v = TryStrToDateTime(text, fs)) {
+      // A date alone stays a date; with a time it becomes "YYYY-MM-DDTHH:MM:SS".
+      if (text.find(' ') == std::string_view::npos) {
+        if (const auto d = TryStrToDate(text, fs)) {
+          out += '"';
+          AppendIsoDate(out, *d);
+          out += '"';
+          return;
+        }
+      } else if (const auto v = TryStrToDateTime(text, fs)) {
         out += '"';
         AppendIsoDate(out, *v);
         out += 'T';
@@ -161,7 +169,8 @@ void JsonWriter::Begin(ExportRunState& run) {
   bool first = true;
   for (const TExpField* field : run.Output.Fields) {
     FKeys.push_back(field->GetId());
-    FTypes.push_back(field->GetContentTypeUsed());
+    FTypes.push_back(run.Assi.OnGetValueType ? run.Assi.OnGetValueType(run.Assi, *field)
+                                             : field->GetContentTypeUsed());
     run.Sink->OutputLn(line);
     line = first ? "  {\"id\": " : "  ,{\"id\": ";
     first = false;

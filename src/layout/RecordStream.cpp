@@ -122,6 +122,30 @@ void TRecordStream::Attach() {
     value = DefFieldCaption(field.Name);
   };
   FAssi.OnGetRecordPath = [this](TExportAssi&, std::string& path) { return RecordPath(path); };
+  FAssi.OnGetValueType = [](TExportAssi&, const TExpField& field) { return ValueType(field); };
+}
+
+namespace {
+bool StartsWithText(const std::string& text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameTextAscii(std::string_view(text).substr(0, prefix.size()), prefix);
+}
+}  // namespace
+
+TContentType TRecordStream::ValueType(const TExpField& field) {
+  const std::string& name = field.Name;
+  if (StartsWithText(name, "DirFileCount") || StartsWithText(name, "DirSizeBytes")) return ctInteger;
+  if (StartsWithText(name, "DirSize") || SameTextAscii(name, "DirName")) return ctString;
+  switch (StrToFileSelType("fst" + name, fstNone)) {
+    case fstNone: return field.GetContentTypeUsed();
+    case fstFileCreateDate:
+    case fstFileModifyDate:
+    case fstFileAccessDate:
+    case fstOfficeCreateDate:
+    case fstOfficeModifyDate: return ctDate;
+    case fstEXIFPhotoDate: return ctDateTime;
+    case fstFileSizeBiggestUnit: return ctString;  // "1,3 KB"
+    default: return field.GetContentTypeUsed();
+  }
 }
 
 bool TRecordStream::RecordPath(std::string& path) const {

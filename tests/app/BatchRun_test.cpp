@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <unistd.h>
 
 #include "export/ExportSettings.h"
@@ -235,6 +236,11 @@ TEST(BatchRun, TextGoesToStandardOutputWithoutADestination) {
   const std::string json = Text(b.out);
   EXPECT_EQ(json.rfind("{\"columns\": [", 0), 0u) << json;
   EXPECT_NE(json.find("\"Path\": \"" + (b.dir / "Daten/eins.txt") + "\""), std::string::npos) << json;
+  // The default columns as typed values: a number, an ISO date and time.
+  EXPECT_TRUE(std::regex_search(json, std::regex("\"FileSizeBytes\": 1, \"FileModifyDate\": "
+                                                 "\"20[0-9]{2}-[01][0-9]-[0-3][0-9]\", "
+                                                 "\"FileModifyTime\": \"[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\"")))
+      << json;
   EXPECT_EQ(Text(b.err), "");  // quiet
 }
 

@@ -30,6 +30,7 @@ TEST(JsonValueTest, DisplayTextBecomesTheTypedValue) {
       {"13:05:09", ctTime, "\"13:05:09\""},
       {"29.02.2024 23:59:58", ctDateTime, "\"2024-02-29T23:59:58\""},
       {"kein Datum", ctDate, "\"kein Datum\""},
+      {"29.02.2024", ctDateTime, "\"2024-02-29\""},
       {"a\"b\\c\r\n\t\x01", ctString, "\"a\\\"b\\\\c\\r\\n\\t\\u0001\""},
       {"M\xC3\xBCller", ctString, "\"M\xC3\xBCller\""},
       {"bad\xFF", ctString, "\"bad\xEF\xBF\xBD\""},
