@@ -26,7 +26,10 @@ struct Program {
     const std::string program = LW_PROGRAM;
     const std::string bin = program.substr(0, program.rfind('/'));
     return test::RunShell("export PATH='" + bin + "':\"$PATH\" XDG_CONFIG_HOME='" + dir.Path() +
-                              "/config' QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8; " + command,
+                              "/config' QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8"
+                              // fontconfig keeps its configuration to the end (as in TestMain)
+                              " ASAN_OPTIONS=detect_leaks=0; " +
+                              command,
                           dir.Path(), output);
   }
 };
