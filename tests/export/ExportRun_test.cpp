@@ -296,3 +296,32 @@ TEST(PreviewFileNameTest, TakesTheFirstFreeName) {
 
 }  // namespace
 }  // namespace lw::test
+
+namespace lw::test {
+namespace {
+
+TEST(DestinationExtension, AddedToANameWithoutOneButNeverToAFolder) {
+  const struct {
+    const char* destination;
+    const char* expected;
+  } cases[] = {
+      {"/tmp/liste", "/tmp/liste.csv"},
+      {"/tmp/liste.", "/tmp/liste.csv"},
+      {"/tmp/liste.txt", "/tmp/liste.txt"},
+      {"/tmp/aus/", "/tmp/aus/"},  // a folder: the check refuses it, no hidden ".csv" inside
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DestinationWithExtension(c.destination, ".csv"), c.expected);
+}
+
+TEST_F(ExportRunTest, AFolderAsDestinationIsRefused) {
+  settings.ExpFormat = efCSV;
+  settings.Destination = dir.Path() + "/";
+  result = RunExport(assi, settings, false, services);
+  EXPECT_FALSE(result.Exported);
+  EXPECT_FALSE(std::filesystem::exists(dir / ".csv"));
+  EXPECT_FALSE(messages.Records.empty());
+}
+
+}  // namespace
+}  // namespace lw::test
