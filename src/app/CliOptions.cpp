@@ -4,6 +4,7 @@
 
 #include "foundation/CommandLine.h"
 #include "foundation/NumberText.h"
+#include "foundation/TextEncoding.h"
 
 namespace lw {
 namespace {
@@ -42,7 +43,8 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
-std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+// A word of the command line in a message; bytes that are not UTF-8 show as U+FFFD.
+std::string Quoted(std::string_view word) { return "\"" + SanitizeUtf8(word) + "\""; }
 
 std::string WithSuggestion(std::string text, const std::string& nearest) {
   if (!nearest.empty()) text += " Meinten Sie " + Quoted(nearest) + "?";
@@ -178,7 +180,7 @@ std::string NearestWord(std::string_view word, const std::vector<std::string>& c
       best = c;
     }
   }
-  const std::size_t limit = std::max<std::size_t>(2, word.size() / 2);
+  const std::size_t limit = std::max<std::size_t>(1, word.size() / 2);
   return bestDistance <= limit ? best : std::string();
 }
 

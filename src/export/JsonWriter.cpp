@@ -131,7 +131,8 @@ void AppendJsonValue(std::string& out, std::string_view text, TContentType type,
     case ctTime:
       if (const auto t = TryStrToTime(text, fs)) {
         out += '"';
-        AppendIsoTime(out, *t);
+        if (*t >= 1.0) out += "24:00:00";  // the end of a day, as ISO 8601 writes it
+        else AppendIsoTime(out, *t);
         out += '"';
         return;
       }

@@ -28,6 +28,8 @@ TEST(JsonValueTest, DisplayTextBecomesTheTypedValue) {
       {"", ctInteger, "null"},
       {"01.02.2024", ctDate, "\"2024-02-01\""},
       {"13:05:09", ctTime, "\"13:05:09\""},
+      {"24:00:00", ctTime, "\"24:00:00\""},
+      {"31.02.2024", ctDate, "\"31.02.2024\""},
       {"29.02.2024 23:59:58", ctDateTime, "\"2024-02-29T23:59:58\""},
       {"kein Datum", ctDate, "\"kein Datum\""},
       {"29.02.2024", ctDateTime, "\"2024-02-29\""},
