@@ -162,6 +162,10 @@ ExitCode BatchRunner::Run() {
   if (Q.Depth && !Q.KeySubDirs) words.push_back("SubDirs=" + std::to_string(*Q.Depth));
   FListing.InitForm(TCommandLine(words));
   ApplyListingOptions();
+  if (!FLegacy && FListing.FoldersUser.Count() == 0) {
+    FMessages.Error("Es ist kein Ordner angegeben. Ordner werden mit \"-d ORDNER\" angegeben.");
+    return ExitCode::BadArguments;
+  }
 
   FListing.OnShowExportDialog = [this](TExportAssi& assi) {
     FExported = Export(assi);

@@ -169,6 +169,7 @@ TEST(BatchRun, ErrorsNameTheirWordAndWriteNothing) {
       {{"-d", "DATEN", "--mask", "*.gibtsnicht", "-o", "AUS/l.csv"}, ExitCode::Failed,
        "Es wurden keine Dateien und Ordner gefunden"},
       {{"-d", "DATEN", "-o", "AUS/neu/l.csv"}, ExitCode::Failed, "mit --mkdir wird er angelegt"},
+      {{"-f", "csv", "-o", "AUS/l.csv"}, ExitCode::BadArguments, "Es ist kein Ordner angegeben."},
   };
   Batch b;
   b.dir.WriteFile("Daten/a.txt", "a");
