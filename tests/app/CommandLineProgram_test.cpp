@@ -126,7 +126,9 @@ TEST(CommandLineProgram, AnUnreadableFolderIsNamedAndGivesStatusThree) {
 
 TEST(CommandLineProgram, ListingTheRootSkipsProc) {
   Program p;
-  ASSERT_EQ(p.Run("listwright -q -d / --depth 1 -c Pfad -f txt -o -"), 0) << p.output.substr(0, 2000);
+  // Without root rights folders such as /root cannot be read: written, but incomplete.
+  const int status = p.Run("listwright -q -d / --depth 1 -c Pfad -f txt -o -");
+  ASSERT_TRUE(status == 0 || status == 3) << status << "\n" << p.output.substr(0, 2000);
   EXPECT_EQ(p.output.find("/proc/"), std::string::npos);
   EXPECT_EQ(p.output.find("/sys/"), std::string::npos);
   EXPECT_NE(p.output.find("/etc/"), std::string::npos);
