@@ -1,9 +1,14 @@
 #include "app/ProgramEntry.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "app/BatchRun.h"
 #include "app/BuiltInExample.h"
+#include "app/CliOptions.h"
+#include "export/ExportRun.h"
 #include "foundation/SettingsPaths.h"
 #include "foundation/FormatSettings.h"
 #include "platform/Desktop.h"
@@ -17,61 +22,106 @@ void Print(std::FILE* f, const std::string& text) {
   std::fflush(f);
 }
 
-bool AsksFor(const TCommandLine& cl, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (cl.ParamStr(1) == w) return true;
-  return false;
+bool IsExistingFile(const std::string& name) {
+  struct stat st {};
+  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
 
-const std::vector<CommandLineKey>& CommandLineKeys() {
-  static const std::vector<CommandLineKey> keys = {
-      {"", "EINSTELLUNGEN.lwset",
-       "Öffnet die Auflistungs-Einstellungen dieser Datei (nur als erster Parameter)."},
-      {"ImportTemplate", "ImportTemplate=DATEI",
-       "Öffnet diese Einstellungs-Datei, wenn der erste Parameter keine Datei ist."},
-      {"Dir", "Dir=ORDNER[;ORDNER...]", "Fügt die Ordner der Ordnerliste hinzu."},
-      {"SubDirs", "SubDirs=N",
-       "Unterordner-Tiefe für die Ordner von Dir: -1 alle Ebenen, 0 keine, N Ebenen."},
-      {"ExportTemplate", "ExportTemplate=NAME",
-       "Stapelbetrieb: sucht und exportiert mit dieser Export-Vorlage ohne Fenster."},
-      {"ExportFileName", "ExportFileName=DATEI", "Zieldatei des Exports im Stapelbetrieb."},
-      {"FolderCmdInstall", "FolderCmdInstall=BESCHRIFTUNG",
-       "Richtet den Ordner-Befehl des Dateimanagers mit dieser Beschriftung ein und endet."},
-      {"FolderCmdRemove", "FolderCmdRemove", "Entfernt den Ordner-Befehl des Dateimanagers und endet."},
-  };
-  return keys;
+std::string UsageText() {
+  return std::string(kProgramName) + " " + kProgramVersion +
+         " - druckt und exportiert Auflistungen von Ordnerinhalten.\n\n"
+         "Aufruf: listwright [EINSTELLUNGEN.lwset] [OPTIONEN] [Schlüssel=Wert ...]\n\n"
+         "Beispiele:\n"
+         "  listwright -d ~/Dokumente -f xlsx -o dokumente.xlsx\n"
+         "  listwright -d /srv/daten --depth 1 -c Dateiname,Größe -f csv -o - | less\n"
+         "  listwright ExportTemplate=\"Liste als CSV\" ExportFileName=liste.csv Dir=/srv\n\n" +
+         CliOptionsHelp() +
+         "\nOhne Parameter öffnet sich der Assistent; ohne Bildschirm läuft ein eingebautes "
+         "Beispiel.\nOhne --template gilt die eingebaute Export-Vorlage des Formats.\n\n"
+         "Rückgabewerte:\n"
+         "  0  erledigt\n"
+         "  1  abgebrochen oder Fehler, nichts geschrieben\n"
+         "  2  unbrauchbare Parameter, nichts geschrieben\n"
+         "  3  geschrieben, aber unvollständig: Ordner konnten nicht gelesen werden\n";
 }
 
-std::string UsageText() {
-  std::string text = std::string(kProgramName) + " " + kProgramVersion +
-                     " - druckt und exportiert Auflistungen von Ordnerinhalten.\n\n"
-                     "Aufruf: listwright [EINSTELLUNGEN.lwset] [Schlüssel=Wert ...]\n\n"
-                     "Schlüssel (Groß-/Kleinschreibung egal, ein führendes \"-\" oder \"/\" "
-                     "ist erlaubt):\n";
-  for (const CommandLineKey& key : CommandLineKeys()) {
-    text += "  ";
-    text += key.Form;
-    text += "\n      ";
-    text += key.Help;
-    text += "\n";
+std::string ColumnListText() {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 1; i < FileSelTypeCount; ++i) {
+    const auto value = static_cast<TFileSelType>(i);
+    rows.push_back({std::string(FileSelTypeToStr(value).substr(3)),
+                    std::string(FileSelTypeCatalogCaption(value)),
+                    std::string(FileSelTypeToCategory(value)),
+                    FileSelTypeIsSlow(value) ? "langsam" : ""});
   }
-  text +=
-      "  --help, --version\n      Zeigt diese Hilfe bzw. die Programmversion.\n\n"
-      "Ohne Parameter öffnet sich der Assistent; ohne Bildschirm läuft ein eingebautes "
-      "Beispiel.\nRückgabewerte: 0 erledigt, 1 abgebrochen oder Fehler, 2 unbrauchbare "
-      "Parameter.\n";
-  return text;
+  return AlignedTable({"Bezeichner", "Beschriftung", "Kategorie", ""}, rows);
+}
+
+std::string FormatListText() {
+  std::vector<std::vector<std::string>> rows;
+  for (const CliFormat& f : CliFormats())
+    rows.push_back({f.Name, f.Description,
+                    CanWriteFormat(f.Format) ? "" : "in dieser Ausgabe noch nicht verfügbar"});
+  return AlignedTable({"Format", "Beschreibung", ""}, rows);
+}
+
+std::string AlignedTable(const std::vector<std::string>& head,
+                         const std::vector<std::vector<std::string>>& rows) {
+  auto width = [](const std::string& s) {
+    std::size_t n = 0;
+    for (const char c : s)
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+  };
+  std::vector<std::size_t> widths(head.size(), 0);
+  for (std::size_t c = 0; c < head.size(); ++c) widths[c] = width(head[c]);
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
+      widths[c] = std::max(widths[c], width(row[c]));
+  std::string out;
+  auto line = [&](const std::vector<std::string>& cells) {
+    std::string text;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      text += cells[c];
+      if (c + 1 < cells.size()) text += std::string(widths[c] - width(cells[c]) + 2, ' ');
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out += text + "\n";
+  };
+  line(head);
+  for (const auto& row : rows) line(row);
+  return out;
 }
 
 ExitCode RunProgram(const TCommandLine& cl, const ProgramHooks& hooks) {
-  if (AsksFor(cl, {"--help", "-h", "-?", "/?"})) {
+  const CliParseResult parsed = ParseCliArguments(cl.Params(), IsExistingFile);
+  if (!parsed.Ok) {
+    Print(hooks.Err, "listwright: " + parsed.Error + "\n");
+    return ExitCode::BadArguments;
+  }
+  const CliRequest& request = parsed.Request;
+  if (request.Help) {
     Print(hooks.Out, UsageText());
     return ExitCode::Ok;
   }
-  if (AsksFor(cl, {"--version", "-V"})) {
+  if (request.Version) {
     Print(hooks.Out, std::string(kProgramName) + " " + kProgramVersion + "\n");
+    return ExitCode::Ok;
+  }
+  if (request.ListColumns || request.ListFormats || request.ListTemplates) {
+    if (request.ListColumns) Print(hooks.Out, ColumnListText());
+    if (request.ListFormats) Print(hooks.Out, FormatListText());
+    if (request.ListTemplates) {
+      const std::vector<std::string> names = ExportProfileNames(SettingsFileName());
+      std::string text;
+      for (const std::string& name : names) text += name + "\n";
+      Print(hooks.Out, text);
+      if (names.empty())
+        Print(hooks.Err, "Es sind keine Export-Vorlagen gespeichert (" + SettingsFileName() +
+                             "). Ohne --template gilt die eingebaute Vorlage des Formats.\n");
+    }
     return ExitCode::Ok;
   }
 
@@ -102,13 +152,15 @@ ExitCode RunProgram(const TCommandLine& cl, const ProgramHooks& hooks) {
   SetLocalFormat();
   MuteLibraryWarnings();
 
-  if (cl.HasParamKey("ExportTemplate")) {
+  if (request.IsBatch()) {
+    SilenceQtMessages();
     BatchOptions options;
     options.SettingsFile = SettingsFileName();
     options.Err = hooks.Err;
     options.ProgressLine = isatty(fileno(hooks.Err)) != 0;
     options.MayOpenFiles = HasDisplay();
-    return RunBatch(cl, options);
+    options.Out = hooks.Out;
+    return RunBatch(request, options);
   }
 
   if (!HasDisplay() || !hooks.RunInteractive) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/CommandLine.h"
 
@@ -15,6 +16,7 @@ enum class ExitCode : int {
   Ok = 0,            ///< the work was done (export written, command installed, ...)
   Failed = 1,        ///< something stopped it: an error, a refused question, nothing found
   BadArguments = 2,  ///< the command line cannot be used
+  Incomplete = 3,    ///< the export was written, but folders could not be read
 };
 
 constexpr const char* kProgramName = "Veltrum Listwright";
@@ -29,15 +31,16 @@ struct ProgramHooks {
   std::FILE* Err = stderr;
 };
 
-/// One key of the command line, as --help lists it.
-struct CommandLineKey {
-  const char* Name;
-  const char* Form;  ///< how it is written, e.g. "Dir=ORDNER[;ORDNER...]"
-  const char* Help;  ///< German explanation
-};
-/// Every key the program reads, in the order --help shows them.
-const std::vector<CommandLineKey>& CommandLineKeys();
+/// The text of --help: usage, examples, the option table, the exit statuses.
 std::string UsageText();
+/// --list-columns: identifier, German caption, category and the slow mark of every column.
+std::string ColumnListText();
+/// --list-formats: the formats' names and descriptions; those this build cannot write yet
+/// are marked.
+std::string FormatListText();
+/// Rows aligned in columns two blanks apart (widths in code points), the head first.
+std::string AlignedTable(const std::vector<std::string>& head,
+                         const std::vector<std::vector<std::string>>& rows);
 
 ExitCode RunProgram(const TCommandLine& commandLine, const ProgramHooks& hooks);
 int RunProgram(int argc, char** argv, const ProgramHooks& hooks);

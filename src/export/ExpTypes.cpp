@@ -11,12 +11,12 @@ namespace {
 
 constexpr std::array<const char*, kExpFormatCount> kFormatIds = {
     "efTXT", "efWord", "efRTF", "efRTFImage", "efExcel", "efHTML",
-    "efXML", "efCSV",  "efPDF", "efPrint",    "efImage"};
+    "efXML", "efCSV",  "efPDF", "efPrint",    "efImage", "efJSON"};
 constexpr std::array<const char*, kExpFormatCount> kFormatCaptions = {
     "TXT",   "Word", "RTF (Word)", "RTF-Bild", "Excel",  "HTML",
-    "XML",   "CSV",  "PDF",        "Drucken",  "Bilddatei"};
+    "XML",   "CSV",  "PDF",        "Drucken",  "Bilddatei", "JSON"};
 constexpr std::array<const char*, kExpFormatCount> kFormatExtensions = {
-    ".txt", ".doc", ".rtf", ".rtf", ".xlsx", ".htm", ".xml", ".csv", ".pdf", "", ""};
+    ".txt", ".doc", ".rtf", ".rtf", ".xlsx", ".htm", ".xml", ".csv", ".pdf", "", "", ".json"};
 
 constexpr std::array<const char*, 3> kFndIds = {"fndNone", "fndNames", "fndCaption"};
 constexpr std::array<const char*, 3> kAlignmentIds = {"taLeftJustify", "taRightJustify",
@@ -119,7 +119,8 @@ bool IsReportFormat(TExpFormat format) {
 }
 
 bool MeasuresWidthInMM(TExpFormat format) {
-  return !(format == efTXT || format == efHTML || format == efXML || format == efCSV);
+  return !(format == efTXT || format == efHTML || format == efXML || format == efCSV ||
+           format == efJSON);
 }
 
 bool ClipboardAllowed(TExpFormat format) {

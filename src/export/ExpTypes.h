@@ -28,8 +28,9 @@ enum TExpFormat : std::uint8_t {
   efPDF,
   efPrint,
   efImage,
+  efJSON,  ///< added after the historic formats, so stored ordinals keep their meaning
 };
-constexpr int kExpFormatCount = efImage + 1;
+constexpr int kExpFormatCount = efJSON + 1;
 
 /// Where a cell's command (link target) belongs; the text writers ignore it.
 enum TCommandPos : std::uint8_t { cpPrefix, cpMiddle, cpSuffix };

@@ -83,6 +83,9 @@ class TExportAssi {
   using BoolEvent = std::function<void(TExportAssi& sender, bool& doIt)>;
   /// Shows the export window for the component; true when it exported.
   using ShowDialogEvent = std::function<bool(TExportAssi& sender)>;
+  /// The full path (raw bytes) of the current record's file or folder; false when the host
+  /// cannot name it.
+  using RecordPathEvent = std::function<bool(TExportAssi& sender, std::string& path)>;
   /// Optional record filter: gives the key of the current record, false at the end.
   using RecordKeyEvent = std::function<bool(TExportAssi& sender, std::string& key)>;
 
@@ -100,6 +103,11 @@ class TExportAssi {
   DefFieldCaptionEvent OnGetDefFieldCaption;
   BoolEvent OnHighlightGroupHeader;
   HtmlCodeEvent OnGetHtmlCode;
+  /// Asked by formats that name every record by its path (JSON); optional.
+  RecordPathEvent OnGetRecordPath;
+  /// The kind of value a field's texts hold, for formats that write typed values (JSON);
+  /// optional: the field's content type otherwise.
+  std::function<TContentType(TExportAssi& sender, const TExpField& field)> OnGetValueType;
 
   // --- fields
   /// All exportable fields of the listing, in output order.

@@ -11,7 +11,7 @@ namespace lw {
 
 const std::vector<TExpFormat>& ExportFormatList() {
   static const std::vector<TExpFormat> list = {efPrint, efPDF,   efExcel, efCSV,  efRTF,
-                                               efRTFImage, efImage, efTXT, efHTML, efXML};
+                                               efRTFImage, efImage, efTXT, efHTML, efXML, efJSON};
   return list;
 }
 

@@ -101,6 +101,8 @@ std::string PreviewFileName(const std::string& folder, const std::string& extens
 std::string DestinationWithExtension(const std::string& destination,
                                      const std::string& extension) {
   if (destination.empty() || extension.empty()) return destination;
+  // "folder/" names a folder, not a file called ".csv" inside it: the check refuses it.
+  if (destination.back() == '/') return destination;
   const std::string ext = ExtensionOf(destination);
   if (!ext.empty() && ext != ".") return destination;
   std::string out = destination;
@@ -187,6 +189,7 @@ class DestinationCheck {
 
 OutputEncoding FileEncodingFor(TExpFormat format, const TExportSettings& settings) {
   if (format == efRTF) return OutputEncoding::Ascii;
+  if (format == efJSON) return OutputEncoding::Utf8;  // JSON forbids a byte-order mark
   if (format == efCSV) {
     switch (settings.Encoding) {
       case CsvEncoding::Utf8: return OutputEncoding::Utf8Bom;
@@ -230,6 +233,10 @@ ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool pre
 
   // 2. Format and link options.
   const TExpFormat format = settings.ExpFormat;
+  if (format == efWord && !preview) {  // stored, never written
+    messages.Error(FormatMessage(txt::kFormatUnavailable, {ExpFormatToCaption(format)}));
+    return result;
+  }
   assi.ExpFormat = format;
   assi.IsPreview = preview;
   assi.CreateLinks1 = !assi.CreateLinks1Caption.empty() && settings.CreateLinks1;
@@ -309,6 +316,8 @@ ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool pre
     ReportRequest request{assi,     settings, output,   format,
                           preview ? pefImage : ExpFormatToPrintExport(format, settings.CopyToClipBoard),
                           preview,  fileName, {}};
+    if (!services.RunReport && !preview)
+      messages.Error(FormatMessage(txt::kFormatUnavailable, {ExpFormatToCaption(format)}));
     const bool reported = services.RunReport && services.RunReport(request);
     result.Exported = reported;
     if (preview) {
@@ -462,10 +471,9 @@ ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool pre
   return result;
 }
 
-bool RunBatchExport(TExportAssi& assi, const std::string& profileName,
-                    const std::string& fileName, ExportServices& services) {
+bool LoadExportProfile(TExportAssi& assi, const std::string& profileName,
+                       TExportSettings& settings, ExportServices& services) {
   if (!services.Messages) throw std::logic_error("The export run needs a message interface.");
-  TExportSettings settings;
   TLmIni ini(assi.IniFileName, assi.IniFormat, services.Messages);
   ini.SaveAtFree = false;
   const std::string stateSection(kExportSettingsSection);
@@ -480,17 +488,47 @@ bool RunBatchExport(TExportAssi& assi, const std::string& profileName,
   profiles.LoadFromIni(ini, kExportProfilePrefix);
   const int index = profiles.IndexOfName(profileName);
   if (index < 0) {
-    services.Messages->Error(FormatMessage(export_text::kProfileMissing, {profileName}));
+    std::string text = FormatMessage(export_text::kProfileMissing, {profileName});
+    if (profiles.Count() > 0) {
+      text += "\n";
+      text += export_text::kProfilesThere;
+      for (int i = 0; i < profiles.Count(); ++i) text += "\n  " + profiles[i]->Name;
+    }
+    services.Messages->Error(text);
     return false;
   }
   const std::string section = std::string(kExportProfilePrefix) + std::to_string(profiles[index]->ID);
   settings.Load(ini, section, assi.HtmlTemplateID);
   LoadFieldProps(assi.Fields, ini, section, assi.FieldsAllowMove, assi.FieldsAllowHide);
   if (services.OnLoadSettings) services.OnLoadSettings(ini, section);
+  return true;
+}
 
+bool RunBatchExport(TExportAssi& assi, const std::string& profileName,
+                    const std::string& fileName, ExportServices& services) {
+  TExportSettings settings;
+  if (!LoadExportProfile(assi, profileName, settings, services)) return false;
   settings.Destination = fileName;
   settings.CopyToClipBoard = false;
   return RunExport(assi, settings, false, services).Exported;
+}
+
+std::vector<std::string> ExportProfileNames(const std::string& iniFileName) {
+  TLmIni ini(iniFileName);
+  ini.SaveAtFree = false;
+  TLmProfiles profiles;
+  profiles.SetFileName(iniFileName);
+  profiles.SectionPrefix = std::string(kExportProfilePrefix);
+  profiles.LoadFromIni(ini, kExportProfilePrefix);
+  std::vector<std::string> names;
+  for (int i = 0; i < profiles.Count(); ++i) names.push_back(profiles[i]->Name);
+  return names;
+}
+
+bool CanWriteFormat(TExpFormat format) {
+  // The page formats (print, PDF, page images, RTF of page images) need the report, which this
+  // build does not have yet.
+  return !IsReportFormat(format) && format != efWord;
 }
 
 }  // namespace lw

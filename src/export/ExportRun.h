@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "export/ExpTypes.h"
 #include "export/ExportAssi.h"
@@ -95,6 +96,21 @@ ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool pre
 bool RunBatchExport(TExportAssi& assi, const std::string& profileName,
                     const std::string& fileName, ExportServices& services);
 
+/// The first part of the batch run: the window's saved state, then the export profile
+/// `profileName` with its field choices, into `settings` and the component's fields. A
+/// missing profile gives the error "Die Export-Vorlage \"NAME\" existiert nicht." followed by
+/// the names of the profiles there are, and false.
+bool LoadExportProfile(TExportAssi& assi, const std::string& profileName,
+                       TExportSettings& settings, ExportServices& services);
+
+/// The names of the export profiles stored in a settings file, in their stored order.
+std::vector<std::string> ExportProfileNames(const std::string& iniFileName);
+
+/// Whether this build can write a format (the page formats need the report; efWord is never
+/// written). Callers ask it before a long search; a run of a format without a writer reports
+/// "Das Format ... kann ... noch nicht schreiben." and writes nothing.
+bool CanWriteFormat(TExpFormat format);
+
 /// The clipboard's "HTML Format" data for an HTML text: an 81-byte header ("Version:0.9",
 /// "StartHTML:-1", "EndHTML:-1", "StartFragment:000081", "EndFragment:" + the byte length of
 /// the whole text in six digits, each line ending with CR LF), the UTF-8 HTML, CR LF and a
@@ -118,8 +134,8 @@ inline constexpr const char* kFieldsPage = "Felder";
 inline constexpr const char* kFillField = "Bitte füllen Sie das Feld \"%s\" aus.";
 inline constexpr const char* kCannotCreate = "Die Zieldatei konnte nicht erstellt werden.";
 inline constexpr const char* kGrantRights =
-    " Geben Sie Ihrem Windows-Benutzerkonto Schreibrechte auf diesen Ordner und wiederholen "
-    "den Vorgang.";
+    " Geben Sie Ihrem Benutzerkonto Schreibrechte auf diesen Ordner und wiederholen den "
+    "Vorgang.";
 inline constexpr const char* kFileInUse =
     "Die Datei \"%s\" ist in einem anderen Programm geöffnet. Schließen Sie die Datei, warten "
     "etwas und wiederholen den Vorgang.";
@@ -137,6 +153,10 @@ inline constexpr const char* kNoFields =
 inline constexpr const char* kPreviewNote =
     "In dieser Vorschau werden nur die ersten %d Zeilen ausgegeben.";
 inline constexpr const char* kProfileMissing = "Die Export-Vorlage \"%s\" existiert nicht.";
+inline constexpr const char* kProfilesThere = "Vorhandene Export-Vorlagen:";
+inline constexpr const char* kFormatUnavailable =
+    "Das Format \"%s\" kann diese Ausgabe des Programms noch nicht schreiben. Es wurde nichts "
+    "exportiert.";
 inline constexpr const char* kClipboardUnavailable =
     "Die Zwischenablage ist nicht verfügbar. Es wurde nichts exportiert.";
 }  // namespace export_text

@@ -2,6 +2,8 @@
 
 #include "export/ExportAssi.h"
 #include "export/ExportSettings.h"
+#include "export/JsonWriter.h"
+#include "foundation/FormatSettings.h"
 
 namespace lw {
 
@@ -48,6 +50,7 @@ std::unique_ptr<ExportWriter> MakeMarkupWriter(TExpFormat format,
   switch (format) {
     case efHTML: return std::make_unique<HtmlWriter>(MakeHtmlWriterSettings(settings, assi, page));
     case efXML: return std::make_unique<XmlWriter>();
+    case efJSON: return std::make_unique<JsonWriter>(GlobalFormatSettings());
     case efRTF: return std::make_unique<RtfWriter>(MakeRtfWriterSettings(settings, page));
     default: return nullptr;
   }

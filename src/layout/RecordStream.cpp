@@ -121,6 +121,43 @@ void TRecordStream::Attach() {
   FAssi.OnGetDefFieldCaption = [](TExportAssi&, const TExpField& field, std::string& value) {
     value = DefFieldCaption(field.Name);
   };
+  FAssi.OnGetRecordPath = [this](TExportAssi&, std::string& path) { return RecordPath(path); };
+  FAssi.OnGetValueType = [](TExportAssi&, const TExpField& field) { return ValueType(field); };
+}
+
+namespace {
+bool StartsWithText(const std::string& text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameTextAscii(std::string_view(text).substr(0, prefix.size()), prefix);
+}
+}  // namespace
+
+TContentType TRecordStream::ValueType(const TExpField& field) {
+  const std::string& name = field.Name;
+  if (StartsWithText(name, "DirFileCount") || StartsWithText(name, "DirSizeBytes")) return ctInteger;
+  if (StartsWithText(name, "DirSize") || SameTextAscii(name, "DirName")) return ctString;
+  switch (StrToFileSelType("fst" + name, fstNone)) {
+    case fstNone: return field.GetContentTypeUsed();
+    case fstFileCreateDate:
+    case fstFileModifyDate:
+    case fstFileAccessDate:
+    case fstOfficeCreateDate:
+    case fstOfficeModifyDate: return ctDate;
+    case fstEXIFPhotoDate: return ctDateTime;
+    case fstFileSizeBiggestUnit: return ctString;  // "1,3 KB"
+    default: return field.GetContentTypeUsed();
+  }
+}
+
+bool TRecordStream::RecordPath(std::string& path) const {
+  if (ListLayout()) {
+    path = FSearch.RowPath(FAssi.RecNo);
+  } else if (const TFolderInfo* node = CurrentFolder()) {
+    path = node->FDirFull;
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+  } else {
+    path.clear();
+  }
+  return !path.empty();
 }
 
 // ------------------------------------------------------------------------------ fields
@@ -229,7 +266,8 @@ void TRecordStream::FileListValue(TExpField& field, TExpCellValue& cell) {
       // The display text may have replaced bytes of the name: the link is built from the
       // folder and the name as they are on disk.
       if (FAssi.CreateLinks1 && !cell.Value.empty()) {
-        std::string_view name = FSearch.Files.GetCell(FSearch.RawNameCol(), row);
+        std::string_view name =
+            FSearch.RawNameCol >= 0 ? FSearch.Files.GetCell(FSearch.RawNameCol, row) : std::string_view();
         if (name.empty()) {
           name = cell.Value;
           if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos)

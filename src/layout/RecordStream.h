@@ -111,6 +111,12 @@ class TRecordStream {
                       bool& incRecNo);
   void GetFooter(std::string& footer) const;
   void GetHtmlCode(THtmlPart part, std::string& code) const;
+  /// The kind of value a field's texts hold, for typed output (JSON): the dates of the
+  /// catalogue are dates, folder counts and byte sizes integers, sizes in the largest unit
+  /// text; otherwise the field's content type.
+  static TContentType ValueType(const TExpField& field);
+  /// The full path of the current record's file or folder (raw bytes); false when unknown.
+  bool RecordPath(std::string& path) const;
   /// True only in the file list when the group header or a footer line is on.
   bool HighlightGroupHeader() const;
   /// The folder-field caption for a folder field name, else the catalogue caption of the

@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include <QLoggingCategory>
+#include <QtGlobal>
 #include <cstdlib>
 #include <string_view>
 
@@ -25,5 +26,9 @@ bool HasDisplay() {
 }
 
 void MuteLibraryWarnings() { QLoggingCategory::setFilterRules("qt.gui.imageio*=false"); }
+
+void SilenceQtMessages() {
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
 
 }  // namespace lw

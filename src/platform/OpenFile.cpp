@@ -39,6 +39,32 @@ bool DesktopFileLauncher::Print(const std::string& path) {
 }
 
 std::string SystemErrorText(int err) {
+  // The reasons a user meets when writing and reading files, in the program's language.
+  switch (err) {
+    case EACCES:
+    case EPERM: return "Keine Berechtigung";
+    case ENOENT: return "Datei oder Ordner nicht vorhanden";
+    case ENOTDIR: return "Ein Teil des Pfads ist kein Ordner";
+    case EISDIR: return "Ist ein Ordner";
+    case EEXIST: return "Die Datei existiert bereits";
+    case ENOSPC: return "Auf dem Datenträger ist kein Platz mehr";
+    case EDQUOT: return "Das Speicherkontingent ist erschöpft";
+    case EROFS: return "Das Dateisystem ist schreibgeschützt";
+    case ENAMETOOLONG: return "Der Dateiname ist zu lang";
+    case ELOOP: return "Zu viele Ebenen symbolischer Verknüpfungen oder eine Ordnerschleife";
+    case EIO: return "Ein-/Ausgabefehler des Datenträgers";
+    case EMFILE:
+    case ENFILE: return "Zu viele geöffnete Dateien";
+    case EBUSY: return "Das Gerät oder die Datei ist belegt";
+    case ETXTBSY: return "Die Datei wird gerade ausgeführt";
+    case EFBIG: return "Die Datei ist zu groß";
+    case ENOMEM: return "Nicht genügend Arbeitsspeicher";
+    case ESTALE: return "Die Netzwerkdatei ist nicht mehr gültig";
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case ETIMEDOUT: return "Die Verbindung zum Netzlaufwerk ist unterbrochen";
+    default: break;
+  }
   char buffer[256];
   // GNU strerror_r returns the text (possibly a static one), not an error code.
   const char* text = strerror_r(err, buffer, sizeof buffer);

@@ -1,10 +1,12 @@
 #include "scan/FindFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/FileSystems.h"
 #include "platform/ParallelStat.h"
 #include "scan/FileMask.h"
 
@@ -227,6 +229,23 @@ struct TFindFile::Walk {
     if (reader.Error() != 0 && ff.OnFolderError) ff.OnFolderError(ff, folder, reader.Error());
   }
 
+  // Mount boundaries: pseudo file systems are never entered, other file systems not with
+  // OneFileSystem.
+  bool MayEnter(const std::string& name) {
+    if (!ff.SkipPseudoFileSystems && !ff.OneFileSystem) return true;
+    if (frames.empty() || frames.back().dev == 0) return true;
+    UniqueFd temp;
+    const int fd = TopFd(temp);
+    if (fd < 0) return true;
+    const dev_t only = ff.OneFileSystem ? frames.front().dev : 0;
+    if (!ff.SkipPseudoFileSystems) {
+      struct stat st {};
+      if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return true;
+      return st.st_dev == frames.back().dev || st.st_dev == only;
+    }
+    return MayEnterFolder(fd, name.c_str(), frames.back().dev, only);
+  }
+
   void WalkSubfolders(std::vector<SubFolder>& subdirs, TFolderInfo* node, std::int32_t depth,
                       const std::string& folder, bool stepDown) {
     for (SubFolder& sub : subdirs) {
@@ -243,6 +262,7 @@ struct TFindFile::Walk {
         }
       }
       if (!stepDown) continue;
+      if (!MayEnter(sub.name)) continue;
       auto child = std::make_unique<TFolderInfo>();
       child->FVisible = depth < 0 || depthCounter < depth;
       ++depthCounter;

@@ -7,8 +7,9 @@
 // names and the name masks (no status needed), then one statx, then size, date and attributes
 // (extended attributes are read only when an attribute test needs them).
 //
-// Symbolic links are reported as files with the reparse-point attribute and never descended
-// into; a folder met again below itself (a bind-mount loop) is not walked a second time. FIFOs,
+// Folders that are the roots of pseudo file systems (proc, sysfs, ...) are never entered, nor,
+// with OneFileSystem, those of other mounts. Symbolic links are reported as files with the
+// reparse-point attribute and never descended into; a folder met again below itself (a bind-mount loop) is not walked a second time. FIFOs,
 // sockets and devices are listed like files and never opened. Folders are opened relative to
 // their parent's descriptor, so paths of any depth are walked.
 
@@ -108,6 +109,11 @@ class TFindFile {
   bool NewFolderAtLocation = false;  ///< folder events for the locations themselves too
   bool NewFolderAtIgnore = false;    ///< folder events for skipped folders too
   bool FillFiles = false;            ///< collect every reported path in Files
+  /// Never enter the kernel's pseudo file systems (proc, sysfs, cgroup, devpts, ...) or
+  /// automounter points below a location; a location on one is walked as asked.
+  bool SkipPseudoFileSystems = true;
+  /// Stay on the file system of each location: folders of other mounts are not entered.
+  bool OneFileSystem = false;
 
   // --- events (all on the walking thread, in walking order). Folder paths have no trailing
   // "/" except the root "/".

@@ -167,9 +167,38 @@ void TSearchRun::SetupColumns() {
     }
   }
   RealSortCol = UserSortCol;
-  FKeepRawNames = std::any_of(cols.begin(), cols.end(), [](TFileSelType c) {
-    return c == fstFileNameExtDisplay || c == fstDirAndFileNameDisplay;
-  });
+
+  // Every file row can name its file (exports that give each record its path): a chosen path
+  // or name column, else a column of its own; raw names that are not valid UTF-8 also go
+  // into that column, as the name columns show them replaced.
+  const auto full = std::find(cols.begin(), cols.end(), fstDirAndFileNameReal);
+  const auto name = std::find(cols.begin(), cols.end(), fstFileNameExtReal);
+  RawNameCol = ColFirstUserCol + n + 1;
+  if (full != cols.end()) {
+    PathCol = ColFirstUserCol + static_cast<int>(full - cols.begin());
+    PathColJoinsFolder = false;
+  } else if (name != cols.end()) {
+    PathCol = ColFirstUserCol + static_cast<int>(name - cols.begin());
+    PathColJoinsFolder = true;
+  } else {
+    HasExtraFileNameCol = true;
+    PathCol = RawNameCol;
+    PathColJoinsFolder = true;
+  }
+}
+
+std::string TSearchRun::RowPath(std::int64_t row) const {
+  const auto line = Files.GetLine(row);
+  if (!line) return {};
+  const std::string folder(line.Cell(ColPath));
+  if (line.Cell(ColIsDir) == IsDirMarker && FolderRows()) return folder;
+  if (RawNameCol >= 0 && line.HasCell(RawNameCol) && !line.Cell(RawNameCol).empty())
+    return folder == "/" ? "/" + std::string(line.Cell(RawNameCol))
+                         : folder + "/" + std::string(line.Cell(RawNameCol));
+  if (PathCol < 0 || !line.HasCell(PathCol)) return {};
+  const std::string cell(line.Cell(PathCol));
+  if (!PathColJoinsFolder) return cell;
+  return folder == "/" ? "/" + cell : folder + "/" + cell;
 }
 
 bool TSearchRun::StartSearch() {
@@ -185,6 +214,7 @@ bool TSearchRun::StartSearch() {
   ActFolder = nullptr;
   DefaultFillWidthCol = 0;
   FLastReported = -1;
+  FolderErrors.clear();
   for (TDirFolder* f : FoldersToList) f->FSubDirsListed = 0;
   TreeEmptySymbol.assign(CodePoints(Settings.TreeLevelSymbol), ' ');
 
@@ -200,6 +230,10 @@ bool TSearchRun::StartSearch() {
   };
   ff.OnNewFolder = [this](TFindFile& f, const std::string& folder, bool& skip) { NewFolder(f, folder, skip); };
   ff.OnFilesListed = [this](TFindFile& f, const std::string& folder) { FilesListed(f, folder); };
+  ff.OnFolderError = [this](TFindFile&, const std::string& folder, int error) {
+    FolderErrors.push_back({folder, error});
+  };
+  ff.OneFileSystem = Settings.OneFileSystem;
   for (const TDirFolder* f : FoldersToList) ff.Locations.Add(f->Dir(), f->FFolderDepth);
   ff.CountSizeFilesInAllSubdirs = Settings.CountAllSubdirs;
   ff.IgnoreFolderPath = FoldersToIgnore;
@@ -250,6 +284,7 @@ bool TSearchRun::StartSearch() {
   }
 
   // 9. sort
+  if (Files.RowCount() > 100000) FProgress.SetPhase("Die Liste wird sortiert...");
   SortTable();
 
   // 10. folder lists of the other layouts
@@ -268,7 +303,7 @@ bool TSearchRun::StartSearch() {
   return true;
 }
 
-void TSearchRun::ReportProgress(bool force) {
+void TSearchRun::ReportProgress(bool force, const std::string& folder) {
   // The texts change with every file; a display needs them a few times a second at most.
   const auto now = std::chrono::steady_clock::now();
   if (!force && FilesFoundProgress - FLastReported < 256 &&
@@ -278,16 +313,17 @@ void TSearchRun::ReportProgress(bool force) {
   FLastReportTime = now;
   FProgress.SetMainText(IntToStrThousands(FilesFoundProgress, GlobalFormatSettings()) + " Dateien gefunden");
   FProgress.SetOperationText("Je nach Ordnergröße kann die Suche viele Minuten dauern.");
+  FProgress.SetFolder(folder);
 }
 
 void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& entry) {
   try {
-    ReportProgress(FLastReported < 0);
+    ReportProgress(FLastReported < 0, folder);
     if (!ListLayout()) return;
     ++FilesFoundProgress;
     // The row is put together in reusable buffers and stored in one piece.
     const int n = FColumnCount;
-    const std::size_t total = static_cast<std::size_t>(ColFirstUserCol + n + 3);
+    const std::size_t total = static_cast<std::size_t>(ColFirstUserCol + n + 2);
     if (FCells.size() < total) FCells.resize(total);
     FRowViews.assign(total, std::nullopt);
     FRowViews[ColPath] = folder;
@@ -315,8 +351,7 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
       FCells[sortKeyCol] = FPlain.empty() ? FValue : FPlain;
       FRowViews[sortKeyCol] = FCells[sortKeyCol];
     }
-    if (HasExtraFileNameCol) FRowViews[sortKeyCol + 1] = entry.Name;
-    if (FKeepRawNames && !IsValidUtf8(entry.Name)) FRowViews[sortKeyCol + 2] = entry.Name;
+    if (HasExtraFileNameCol || !IsValidUtf8(entry.Name)) FRowViews[sortKeyCol + 1] = entry.Name;
     while (!FRowViews.empty() && !FRowViews.back()) FRowViews.pop_back();
     Row = Files.AddRow(FRowViews);
   } catch (...) {
@@ -325,6 +360,7 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
 }
 
 void TSearchRun::NewFolder(TFindFile& ff, const std::string& folder, bool& skip) {
+  ReportProgress(false, folder);
   const TFolderInfo* node = ff.ActFolder();
   if ((node && !node->FVisible) || !FolderRows()) return;
   if (!FFoldersListed.insert(folder).second) {
@@ -346,7 +382,7 @@ void TSearchRun::FilesListed(TFindFile& ff, const std::string& folder) {
     return;
   }
   ++FilesFoundProgress;
-  ReportProgress(false);
+  ReportProgress(false, folder);
   const bool showEmpty = Settings.Layout == TListLayout::Tree || Settings.ShowEmptyFolders;
   if (!showEmpty && node->FFiles == 0) return;
   if (Settings.Layout == TListLayout::Tree)

@@ -44,6 +44,10 @@ class ISearchProgress {
   virtual void Run(const std::function<void()>& shown, const std::function<void()>& cancel) = 0;
   /// The search has ended (called on the search thread): Run returns.
   virtual void Finish() = 0;
+  /// The folder being read now (called on the search thread, a few times a second at most).
+  virtual void SetFolder(const std::string& folder) { (void)folder; }
+  /// A later phase of a long run begins ("Die Liste wird sortiert..."); after Finish.
+  virtual void SetPhase(const std::string& text) { (void)text; }
 };
 
 /// Progress without a display: Run waits for the end of the search.
@@ -94,6 +98,14 @@ struct TSearchRunSettings {
   int DirRealDepth = 1;
   /// The tree symbols of the layout page.
   std::string TreeLevelSymbol, TreeLastSymbol, TreeMiddleSymbol;
+  /// Stay on the file systems of the chosen folders.
+  bool OneFileSystem = false;
+};
+
+/// A folder the search could not open or read, with the system's error number.
+struct TFolderError {
+  std::string Folder;
+  int Error = 0;
 };
 
 class TSearchRun {
@@ -134,10 +146,6 @@ class TSearchRun {
   /// name), -1 when SortCol2 holds the whole path.
   int SortCol2Prefix = -1;
   bool HasExtraSortCol = false, HasExtraFileNameCol = false;
-  /// A hidden column with the file's name as it is on disk, filled only for names that are
-  /// not valid UTF-8 while a display-name column is chosen: the display text replaces their
-  /// undecodable bytes, and links must still reach the file.
-  int RawNameCol() const { return ColFirstUserCol + FColumnCount + 2; }
   TContentType SortColContentType = ctString;
   std::int64_t FilesFoundProgress = 0;
   std::int64_t Row = -1;
@@ -154,6 +162,17 @@ class TSearchRun {
   std::string TreeEmptySymbol;
   /// Export width hint: 1 + the last position of an icon or counter column, 0 without one.
   int DefaultFillWidthCol = 0;
+  /// The column that names a file row's file: a path column (PathColJoinsFolder false) or a
+  /// name column joined to the folder column; -1 before a run.
+  int PathCol = -1;
+  bool PathColJoinsFolder = false;
+  /// The column holding a file's name as raw bytes where the name is not valid UTF-8 (and on
+  /// every row when no name or path column was chosen).
+  int RawNameCol = -1;
+  /// Folders that could not be opened or read during the last run, in walking order.
+  std::vector<TFolderError> FolderErrors;
+  /// The full path of a file row (raw bytes where known), or the folder of a folder row.
+  std::string RowPath(std::int64_t row) const;
   /// The folder tree of the last run (none before the first).
   TFolderInfo* Root() const { return FThread ? FThread->FindFile().Root() : nullptr; }
   TSearchThread* SearchThread() const { return FThread.get(); }
@@ -165,7 +184,7 @@ class TSearchRun {
   void FileFound(TFindFile& ff, const std::string& folder, FileEntry& entry);
   void NewFolder(TFindFile& ff, const std::string& folder, bool& skip);
   void FilesListed(TFindFile& ff, const std::string& folder);
-  void ReportProgress(bool force);
+  void ReportProgress(bool force, const std::string& folder);
   void SortTable();
   void FillCounters();
 
@@ -181,7 +200,6 @@ class TSearchRun {
   std::vector<std::optional<std::string_view>> FRowViews;
   int FColumnCount = 0;
   bool FSortColumnChosen = false;
-  bool FKeepRawNames = false;
   bool FUsedPlainSortKey = false;
   std::int64_t FLastReported = -1;
   std::chrono::steady_clock::time_point FLastReportTime{};

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
+#include <unistd.h>
 
 #include "export/ExportSettings.h"
 #include "foundation/LmIni.h"
@@ -25,7 +27,11 @@ struct Batch {
   test::TestDir dir;
   std::string settings = dir / "Settings.ini";
   std::FILE* err = std::tmpfile();
-  ~Batch() { std::fclose(err); }
+  std::FILE* out = std::tmpfile();
+  ~Batch() {
+    std::fclose(err);
+    std::fclose(out);
+  }
 
   void AddProfile(int id, const std::string& name, TExpFormat format) {
     TLmIni ini(settings);
@@ -40,6 +46,7 @@ struct Batch {
     BatchOptions options;
     options.SettingsFile = settings;
     options.Err = err;
+    options.Out = out;
     return RunBatch(TCommandLine(args), options);
   }
 };
@@ -153,6 +160,122 @@ TEST(BatchRun, EveryFileFormatIsWritten) {
         << ReadAll(b.err);
     EXPECT_NE(b.dir.ReadFile(out).find(c.mustContain), std::string::npos);
   }
+}
+
+}  // namespace
+}  // namespace lw
+
+// --------------------------------------------------------------------- plain options
+
+namespace lw {
+namespace {
+
+std::string Text(std::FILE* f) { return ReadAll(f); }
+
+void Clear(std::FILE* f) {
+  std::fflush(f);
+  EXPECT_EQ(ftruncate(fileno(f), 0), 0);
+  std::rewind(f);
+}
+
+TEST(BatchRun, ErrorsNameTheirWordAndWriteNothing) {
+  const struct {
+    std::vector<std::string> args;
+    ExitCode status;
+    const char* message;
+  } cases[] = {
+      {{"-d", "DATEN", "-f", "xlsx"}, ExitCode::BadArguments, "Standardausgabe"},
+      {{"-d", "DATEN", "-o", "AUS/"}, ExitCode::BadArguments, "ist ein Ordner"},
+      {{"-d", "DATEN", "-o", "DATEN"}, ExitCode::BadArguments, "ist ein Ordner"},
+      {{"Dir=DATEN", "ExportTemplate=CSV", "ExportFileName=AUS/"}, ExitCode::BadArguments,
+       "ist ein Ordner"},
+      {{"-d", "DATEN", "--template", "Fehlt", "-o", "AUS/l.csv"}, ExitCode::BadArguments,
+       "Vorhandene Export-Vorlagen:\n  CSV"},
+      {{"-d", "DATEN", "-f", "pdf", "-o", "AUS/l.pdf"}, ExitCode::Failed,
+       "Das Format \"PDF\" kann diese Ausgabe des Programms noch nicht schreiben."},
+      {{"-d", "DATEN", "--template", "Seiten", "-o", "AUS/l.pdf"}, ExitCode::Failed,
+       "Das Format \"PDF\" kann"},
+      {{"-d", "DATEN", "-f", "cvs", "-o", "AUS/l.csv"}, ExitCode::BadArguments,
+       "Unbekanntes Format \"cvs\". Meinten Sie \"csv\"?"},
+      {{"Dri=DATEN", "-o", "AUS/l.csv"}, ExitCode::BadArguments, "\"Dri=\""},
+      {{"-d", "DATEN/fehlt", "-o", "AUS/l.csv"}, ExitCode::Failed, "existieren nicht"},
+      {{"-d", "DATEN", "--mask", "*.gibtsnicht", "-o", "AUS/l.csv"}, ExitCode::Failed,
+       "Es wurden keine Dateien und Ordner gefunden"},
+      {{"-d", "DATEN", "-o", "AUS/neu/l.csv"}, ExitCode::Failed, "mit --mkdir wird er angelegt"},
+      {{"-f", "csv", "-o", "AUS/l.csv"}, ExitCode::BadArguments, "Es ist kein Ordner angegeben."},
+  };
+  Batch b;
+  b.dir.WriteFile("Daten/a.txt", "a");
+  b.dir.MakeDir("aus");
+  b.AddProfile(1, "CSV", efCSV);
+  b.AddProfile(2, "Seiten", efPDF);
+  for (const auto& c : cases) {
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+      for (const char* word : {"DATEN", "AUS"})
+        if (const auto at = a.find(word); at != std::string::npos)
+          a.replace(at, std::string(word).size(), b.dir / (word == std::string("DATEN") ? "Daten" : "aus"));
+      args.push_back(a);
+    }
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    Clear(b.err);
+    EXPECT_EQ(b.Run(args), c.status);
+    const std::string err = Text(b.err);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_TRUE(std::filesystem::is_empty(b.dir / "aus"));
+    EXPECT_EQ(Text(b.out), "");
+  }
+}
+
+TEST(BatchRun, PlainOptionsNeedNoTemplateAndOverrideTheListingFile) {
+  Batch b;
+  b.dir.WriteFile("Daten/b.txt", "bb");
+  b.dir.WriteFile("Daten/a.md", "a");
+  b.dir.WriteFile("Daten/unten/c.txt", "ccc");
+  b.dir.WriteFile("Daten/unten/tiefer/d.txt", "dddd");
+  // A listing file that would list only *.md with other columns: the options override it.
+  const std::string lwset = b.dir / "liste.lwset";
+  {
+    TLmIni ini(lwset);
+    ini.WriteString("Settings", "FileMask", "*.md");
+    ini.WriteString("Settings", "Fields", "fstFileExt,");
+  }
+  const std::string out = b.dir / "aus/neu/liste.csv";
+  ASSERT_EQ(b.Run({lwset, "-d", b.dir / "Daten", "--depth", "1", "--mask", "*.txt", "-c",
+                   "Dateiname,Größe", "--sort", "Größe", "--mkdir", "-o", out}),
+            ExitCode::Ok)
+      << Text(b.err);
+  const std::string csv = b.dir.ReadFile("aus/neu/liste.csv");
+  EXPECT_NE(csv.find("Dateiname mit Dateiendung;Größe in Bytes"), std::string::npos) << csv;
+  const std::size_t bPos = csv.find("b.txt"), cPos = csv.find("c.txt");
+  EXPECT_NE(bPos, std::string::npos) << csv;
+  EXPECT_NE(cPos, std::string::npos) << csv;
+  EXPECT_LT(bPos, cPos);  // by size
+  EXPECT_EQ(csv.find("d.txt"), std::string::npos);  // below the depth
+  EXPECT_EQ(csv.find("a.md"), std::string::npos);
+  EXPECT_NE(Text(b.err).find("2 Dateien in 2 Ordnern → " + out), std::string::npos) << Text(b.err);
+
+  // An existing destination is kept unless --overwrite is given.
+  EXPECT_EQ(b.Run({"-d", b.dir / "Daten", "-q", "-o", out}), ExitCode::Failed);
+  EXPECT_EQ(b.dir.ReadFile("aus/neu/liste.csv"), csv);
+  EXPECT_NE(Text(b.err).find("mit --overwrite wird sie ersetzt"), std::string::npos) << Text(b.err);
+  EXPECT_EQ(b.Run({"-d", b.dir / "Daten", "-q", "--overwrite", "-o", out}), ExitCode::Ok);
+  EXPECT_NE(b.dir.ReadFile("aus/neu/liste.csv"), csv);
+}
+
+TEST(BatchRun, TextGoesToStandardOutputWithoutADestination) {
+  Batch b;
+  b.dir.WriteFile("Daten/eins.txt", "1");
+  ASSERT_EQ(b.Run({"-d", b.dir / "Daten", "-f", "json", "-q"}), ExitCode::Ok) << Text(b.err);
+  const std::string json = Text(b.out);
+  EXPECT_EQ(json.rfind("{\"columns\": [", 0), 0u) << json;
+  EXPECT_NE(json.find("\"Path\": \"" + (b.dir / "Daten/eins.txt") + "\""), std::string::npos) << json;
+  // The default columns as typed values: a number, an ISO date and time.
+  EXPECT_TRUE(std::regex_search(json, std::regex("\"FileSizeBytes\": 1, \"FileModifyDate\": "
+                                                 "\"20[0-9]{2}-[01][0-9]-[0-3][0-9]\", "
+                                                 "\"FileModifyTime\": \"[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\"")))
+      << json;
+  EXPECT_EQ(Text(b.err), "");  // quiet
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/CliOptions.h"
 #include "platform/FolderCommand.h"
 #include "support/TestDir.h"
 
@@ -47,7 +48,10 @@ TEST(ProgramEntry, HelpAndVersionAnswerOnStdout) {
   Captured io;
   EXPECT_EQ(Start({"--help"}, io), ExitCode::Ok);
   const std::string help = Captured::Read(io.out);
-  for (const CommandLineKey& key : CommandLineKeys()) EXPECT_NE(help.find(key.Form), std::string::npos);
+  for (const CliOption& o : CliOptionTable()) {
+    EXPECT_NE(help.find(o.Name), std::string::npos) << o.Name;
+  }
+  EXPECT_NE(help.find("3  geschrieben, aber unvollständig"), std::string::npos);
   Captured io2;
   EXPECT_EQ(Start({"--version"}, io2), ExitCode::Ok);
   EXPECT_EQ(Captured::Read(io2.out), "Veltrum Listwright 9.0\n");
@@ -72,6 +76,32 @@ TEST(ProgramEntry, FolderCommandKeysEndTheProgramWithoutAWindow) {
 
   EXPECT_EQ(Start({"FolderCmdInstall="}, io), ExitCode::BadArguments);
   unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace lw
+
+namespace lw {
+namespace {
+
+TEST(ProgramEntry, ListsAnswerOnStdout) {
+  Captured io;
+  EXPECT_EQ(Start({"--list-columns", "--list-formats"}, io), ExitCode::Ok);
+  const std::string text = Captured::Read(io.out);
+  EXPECT_NE(text.find("FileSizeBytes"), std::string::npos);
+  EXPECT_NE(text.find("Größe in Bytes"), std::string::npos);
+  EXPECT_NE(text.find("Bilder EXIF"), std::string::npos);
+  EXPECT_NE(text.find("langsam"), std::string::npos);
+  EXPECT_NE(text.find("json"), std::string::npos);
+  EXPECT_NE(text.find("noch nicht verfügbar"), std::string::npos);  // the page formats
+}
+
+TEST(ProgramEntry, AnUnknownWordEndsEveryKindOfStart) {
+  Captured io;
+  bool ranWindow = false;
+  EXPECT_EQ(Start({"Dri=/tmp"}, io, true, &ranWindow), ExitCode::BadArguments);
+  EXPECT_FALSE(ranWindow);
+  EXPECT_NE(Captured::Read(io.err).find("Meinten Sie \"Dir=\"?"), std::string::npos);
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST(ExpTypesTest, FormatTableAndIdentifiers) {
       {efExcel, "Excel", "efExcel", ".xlsx"},  {efHTML, "HTML", "efHTML", ".htm"},
       {efXML, "XML", "efXML", ".xml"},         {efCSV, "CSV", "efCSV", ".csv"},
       {efPDF, "PDF", "efPDF", ".pdf"},         {efPrint, "Drucken", "efPrint", ""},
-      {efImage, "Bilddatei", "efImage", ".png"},
+      {efImage, "Bilddatei", "efImage", ".png"},  {efJSON, "JSON", "efJSON", ".json"},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(ExpFormatToCaption(c.format), c.caption);
@@ -193,7 +193,7 @@ TEST(ExpTypesTest, FormatTableAndIdentifiers) {
     EXPECT_EQ(ExpFormatExtension(c.format, ifPNG), c.ext);
     EXPECT_EQ(StrToExpFormat(c.id, efCSV), c.format);
   }
-  EXPECT_STREQ(ExpFormatToCaption(static_cast<TExpFormat>(11)), "???");
+  EXPECT_STREQ(ExpFormatToCaption(static_cast<TExpFormat>(12)), "???");
   EXPECT_EQ(StrToExpFormat("efNothing", efCSV), efCSV);
   EXPECT_EQ(StrToFieldNamesDisplayType("fndNames", fndNone), fndNames);
   EXPECT_EQ(StrToFieldNamesDisplayType("x", fndCaption), fndCaption);

@@ -43,7 +43,8 @@ TEST(ExportDialogRulesTest, FormatChoiceConsequences) {
   EXPECT_TRUE(image.ImageFormatEnabled && image.ImageFormatVisible);
   EXPECT_FALSE(ChooseFormat(efImage, true, false).ImageFormatEnabled);
   EXPECT_EQ(ExportFormatList().front(), efPrint);
-  EXPECT_EQ(ExportFormatList().size(), 10u);
+  EXPECT_EQ(ExportFormatList().size(), 11u);
+  EXPECT_EQ(ExportFormatList().back(), efJSON);
 }
 
 TEST(ExportDialogRulesTest, DestinationFollowsTheFormat) {

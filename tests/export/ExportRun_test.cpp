@@ -68,8 +68,8 @@ TEST_F(ExportRunTest, UnwritableFolderOffersRetryAndWritesNothing) {
   EXPECT_EQ(box.kind, MsgKind::Error);
   EXPECT_EQ(box.buttons, mbRetry | mbCancel);
   EXPECT_EQ(box.text,
-            "Die Zieldatei konnte nicht erstellt werden.\n\nPermission denied. Geben Sie Ihrem "
-            "Windows-Benutzerkonto Schreibrechte auf diesen Ordner und wiederholen den Vorgang.");
+            "Die Zieldatei konnte nicht erstellt werden.\n\nKeine Berechtigung. Geben Sie Ihrem "
+            "Benutzerkonto Schreibrechte auf diesen Ordner und wiederholen den Vorgang.");
   EXPECT_FALSE(std::filesystem::exists(settings.Destination));
   chmod(dir.MakeDir("locked").c_str(), 0755);
 }
@@ -292,6 +292,35 @@ TEST(PreviewFileNameTest, TakesTheFirstFreeName) {
   EXPECT_EQ(PreviewFileName(dir.Path(), ".rtf"), dir / "Preview~1.tmp.rtf");
   EXPECT_EQ(PreviewExtension(efPDF), ".bmp");
   EXPECT_EQ(PreviewExtension(efExcel), ".xlsx");
+}
+
+}  // namespace
+}  // namespace lw::test
+
+namespace lw::test {
+namespace {
+
+TEST(DestinationExtension, AddedToANameWithoutOneButNeverToAFolder) {
+  const struct {
+    const char* destination;
+    const char* expected;
+  } cases[] = {
+      {"/tmp/liste", "/tmp/liste.csv"},
+      {"/tmp/liste.", "/tmp/liste.csv"},
+      {"/tmp/liste.txt", "/tmp/liste.txt"},
+      {"/tmp/aus/", "/tmp/aus/"},  // a folder: the check refuses it, no hidden ".csv" inside
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DestinationWithExtension(c.destination, ".csv"), c.expected);
+}
+
+TEST_F(ExportRunTest, AFolderAsDestinationIsRefused) {
+  settings.ExpFormat = efCSV;
+  settings.Destination = dir.Path() + "/";
+  result = RunExport(assi, settings, false, services);
+  EXPECT_FALSE(result.Exported);
+  EXPECT_FALSE(std::filesystem::exists(dir / ".csv"));
+  EXPECT_FALSE(messages.Records.empty());
 }
 
 }  // namespace

@@ -274,7 +274,12 @@ TEST_F(BatchExport, MissingProfileIsAnErrorAndNothingIsWritten) {
   EXPECT_FALSE(assi.Execute(commandLine, services, nullptr));
   ASSERT_EQ(messages.Records.size(), 1u);
   EXPECT_EQ(messages.Records[0].kind, MsgKind::Error);
-  EXPECT_EQ(messages.Records[0].text, "Die Export-Vorlage \"Fehlt\" existiert nicht.");
+  // The message names the templates there are.
+  EXPECT_EQ(messages.Records[0].text.rfind("Die Export-Vorlage \"Fehlt\" existiert nicht.\n"
+                                           "Vorhandene Export-Vorlagen:\n  ",
+                                           0),
+            0u)
+      << messages.Records[0].text;
   EXPECT_FALSE(std::filesystem::exists(dir / "x"));
   EXPECT_FALSE(std::filesystem::exists(dir / "x.txt"));
 }

@@ -493,3 +493,29 @@ TEST(RecordStreamTest, DefaultCaptionsAndHighlighting) {
 
 }  // namespace
 }  // namespace lw
+
+namespace lw {
+namespace {
+
+TEST(RecordStreamValueType, DatesAreDatesAndNiceSizesText) {
+  const struct {
+    const char* name;
+    TContentType type;
+    TContentType expected;
+  } cases[] = {
+      {"FileModifyDate", ctString, ctDate},     {"OfficeCreateDate", ctString, ctDate},
+      {"FileSizeBytes", ctInteger, ctInteger},  {"FileSizeBiggestUnit", ctInteger, ctString},
+      {"FileModifyTime", ctTime, ctTime},       {"DirFileCountWithSubdirs", ctInteger, ctInteger},
+      {"DirSizeBytes", ctString, ctInteger},    {"DirSizeNice", ctString, ctString},
+      {"Unbekannt", ctFloat, ctFloat},
+  };
+  for (const auto& c : cases) {
+    TExpField field;
+    field.Name = c.name;
+    field.SetContentType(c.type);
+    EXPECT_EQ(TRecordStream::ValueType(field), c.expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace lw

@@ -481,3 +481,53 @@ TEST(SearchThreadStart, TerminateReleasesAWaitingWorker) {
 
 }  // namespace
 }  // namespace lw
+
+namespace lw {
+namespace {
+
+// The folders right below "/" that are mounts of another, real file system (not /proc and
+// the like), with a name of something in them.
+std::vector<std::string> OtherMountsBelowRoot() {
+  struct stat root {};
+  ::stat("/", &root);
+  std::vector<std::string> mounts;
+  for (const auto& e : std::filesystem::directory_iterator("/")) {
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev == root.st_dev)
+      continue;
+    const std::string name = e.path().filename().string();
+    if (name == "proc" || name == "sys") continue;
+    std::error_code ec;
+    if (std::filesystem::directory_iterator(e.path(), ec) != std::filesystem::directory_iterator())
+      mounts.push_back(e.path().string());
+  }
+  return mounts;
+}
+
+TEST(WalkMounts, PseudoFileSystemsAreNeverEnteredAndOneFileSystemStaysOnTheLocations) {
+  const auto walk = [](bool oneFileSystem) {
+    TFindFile ff;
+    ff.Locations.Add("/", 1);
+    ff.OneFileSystem = oneFileSystem;
+    std::set<std::string> folders;
+    ff.OnFound = [&](TFindFile&, const std::string& folder, FileEntry&, std::int64_t) {
+      folders.insert(folder);
+    };
+    ff.Execute();
+    return folders;
+  };
+  const std::set<std::string> all = walk(false);
+  EXPECT_EQ(all.count("/proc"), 0u);
+  EXPECT_EQ(all.count("/sys"), 0u);
+  EXPECT_EQ(all.count("/"), 1u);
+  const std::vector<std::string> mounts = OtherMountsBelowRoot();
+  if (mounts.empty()) GTEST_SKIP() << "no other file system is mounted below / here; check skipped";
+  const std::set<std::string> one = walk(true);
+  for (const std::string& m : mounts) {
+    EXPECT_EQ(one.count(m), 0u) << m;
+    EXPECT_EQ(all.count(m), 1u) << m;
+  }
+}
+
+}  // namespace
+}  // namespace lw

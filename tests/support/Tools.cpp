@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace lw::test {
@@ -34,6 +35,20 @@ std::string FindProgram(const std::vector<std::string>& candidates) {
     }
   }
   return {};
+}
+
+bool HaveProgram(const std::string& program) { return !FindProgram({program}).empty(); }
+
+int RunShell(const std::string& command, const std::string& folder, std::string& output) {
+  output.clear();
+  const std::string full = "cd '" + folder + "' && { " + command + " ; } 2>&1";
+  std::FILE* pipe = ::popen(full.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string MissingToolLine(const std::string& tool, const std::string& package) {

@@ -29,6 +29,13 @@ std::string MissingToolLine(const std::string& tool, const std::string& package)
 /// The calling test should stop checking what needs the tool.
 void ReportMissingTool(const std::string& tool, const std::string& package);
 
+/// True when `program` (a path, or a name searched in PATH) can be run.
+bool HaveProgram(const std::string& program);
+
+/// Runs `command` with /bin/sh in `folder` (tests only: commands are the tests' own text);
+/// standard output and error go to `output`. The exit status, or -1 when it could not run.
+int RunShell(const std::string& command, const std::string& folder, std::string& output);
+
 /// Runs work as an unprivileged user, so that file permissions apply: when the tests run as
 /// root (whom permissions do not bind), in a child process that has become "nobody" (uid and
 /// gid 65534, no supplementary groups); else right here. Whatever work reads must be open to
@@ -44,4 +51,16 @@ std::optional<std::string> RunUnprivileged(const std::function<std::string()>& w
       GTEST_FAIL() << ::lw::test::MissingToolLine(tool, package);                   \
     else                                                                            \
       GTEST_SKIP() << ::lw::test::MissingToolLine(tool, package);                   \
+  } while (0)
+
+/// Ends the current test when `available` is false: a failure in CI, a skip elsewhere; `what`
+/// names the tool.
+#define LW_REQUIRE_TOOL(available, what)                                              \
+  do {                                                                                \
+    if (!(available)) {                                                               \
+      if (::lw::test::RunningInCi())                                                  \
+        GTEST_FAIL() << (what) << " is not installed; the check against it cannot run"; \
+      else                                                                            \
+        GTEST_SKIP() << (what) << " is not installed; the check against it is skipped"; \
+    }                                                                                 \
   } while (0)
