@@ -137,7 +137,6 @@ FilesPage::FilesPage(TListing& listing, IMessages& messages, QWidget* parent)
   warnRow->addWidget(FWarningIcon, 0, Qt::AlignTop);
   warnRow->addWidget(FWarning, 1);
   al->addLayout(warnRow, 12, 0, 1, 4);
-  al->setRowStretch(13, 1);
 
   // --- "Größe"
   auto* size = new QGroupBox(QStringLiteral("Größe"), this);
@@ -207,7 +206,6 @@ FilesPage::FilesPage(TListing& listing, IMessages& messages, QWidget* parent)
   dl->addWidget(FDateMax, 4, 1, 1, 2);
   dl->addWidget(FTimeMax, 4, 3);
   dl->addWidget(FUhrMax, 4, 4);
-  dl->setRowStretch(5, 1);
   auto dateChanged = [this] {
     if (FUpdating) return;
     StoreDates();
@@ -236,9 +234,9 @@ FilesPage::FilesPage(TListing& listing, IMessages& messages, QWidget* parent)
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   bottom->addWidget(showAll);
-  grid->addLayout(bottom, 3, 0, 1, 2);
+  grid->setRowStretch(3, 1);  // spare height below the groups, not inside them
+  grid->addLayout(bottom, 4, 0, 1, 2);
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(2, 1);
   Refresh();
 }
 

@@ -202,6 +202,8 @@ FolderPage::FolderPage(TListing& listing, IMessages& messages, QWidget* parent)
 
   FListing.FolderEditor.OnAdded = [this](int) { Refresh(); };
   FFromTree->setChecked(true);
+  // The tree opens at the home folder, its parents unfolded.
+  SelectTreeFolder(QDir::homePath());
   Refresh();
 }
 
@@ -227,6 +229,8 @@ std::optional<std::string> FolderPage::TreeFolder() const {
 void FolderPage::SelectTreeFolder(const QString& path) {
   const QModelIndex index = FTreeModel->index(path);
   if (!index.isValid()) return;
+  for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+    FTree->expand(parent);
   FTree->setCurrentIndex(index);
   FTree->scrollTo(index);
   FTree->expand(index);
