@@ -180,7 +180,7 @@ FilesPage::FilesPage(TListing& listing, IMessages& messages, QWidget* parent)
   FPeriodType = Named(new QComboBox(date), QStringLiteral("Einheit"));
   FPeriodType->addItems({QStringLiteral("Minuten"), QStringLiteral("Stunden"), QStringLiteral("Tage"),
                          QStringLiteral("Wochen"), QStringLiteral("Monate"), QStringLiteral("Jahre")});
-  FRange = Named(new QRadioButton(QStringLiteral("&Zeitraum"), date), QStringLiteral("Zeitraum"));
+  FRange = Named(new QRadioButton(QStringLiteral("Zei&traum"), date), QStringLiteral("Zeitraum"));
   auto rangeRow = [&](const QString& caption, QCheckBox*& check, QDateEdit*& d, QTimeEdit*& t,
                       QLabel*& uhr) {
     check = Named(new QCheckBox(caption, date), caption + QStringLiteral(" (Datum)"));

@@ -158,7 +158,7 @@ FolderPage::FolderPage(TListing& listing, IMessages& messages, QWidget* parent)
   }));
   auto* position = new QGroupBox(QStringLiteral("Position"), right);
   auto* pl = new QHBoxLayout(position);
-  FUp = MakeButton(QStringLiteral("Nach &oben"), position, [this] { MoveSelected(-1); });
+  FUp = MakeButton(QStringLiteral("N&ach oben"), position, [this] { MoveSelected(-1); });
   FDown = MakeButton(QStringLiteral("Nach &unten"), position, [this] { MoveSelected(+1); });
   pl->addWidget(FUp);
   pl->addWidget(FDown);

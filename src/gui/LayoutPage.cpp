@@ -32,8 +32,8 @@ LayoutPage::LayoutPage(TLayoutOptions& options, QWidget* parent)
 
   auto* layoutBox = new QGroupBox(QStringLiteral("Layout"), this);
   auto* ll = new QVBoxLayout(layoutBox);
-  FList = Radio(QStringLiteral("&Datei- && Ordnerliste"), layoutBox);
-  FFoldersOnly = Radio(QStringLiteral("Nur &Ordner in Liste mit komplettem Pfad"), layoutBox);
+  FList = Radio(QStringLiteral("Datei- && &Ordnerliste"), layoutBox);
+  FFoldersOnly = Radio(QStringLiteral("&Nur Ordner in Liste mit komplettem Pfad"), layoutBox);
   FTree = Radio(QStringLiteral("Ordnernamen als &Baum"), layoutBox);
   auto* layoutGroup = new QButtonGroup(this);
   for (QRadioButton* r : {FList, FFoldersOnly, FTree}) {
@@ -82,8 +82,8 @@ LayoutPage::LayoutPage(TLayoutOptions& options, QWidget* parent)
   FVolumeName = Check(QStringLiteral("Laufwerksnamen anzeigen, wenn der Pfad nur aus dem Laufwerk besteht"),
                       headBox);
   FCsvCols = Check(QStringLiteral("&CSV mehrspaltig"), headBox);
-  FFooterCount = Check(QStringLiteral("Anzahl aller &Dateien"), headBox);
-  FFooterSize = Check(QStringLiteral("Größe aller Date&ien"), headBox);
+  FFooterCount = Check(QStringLiteral("Anzahl all&er Dateien"), headBox);
+  FFooterSize = Check(QStringLiteral("Größe aller Da&teien"), headBox);
   auto* countGroup = new QButtonGroup(this);
   hl->addWidget(FGroupHeader);
   auto* inner = new QVBoxLayout;

@@ -196,7 +196,12 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::FillReopenMenu() {
-  FReopenMenu->clear();
+  // An entry may be the one being triggered (a reopened file refreshes this menu): the old
+  // entries go once control is back in the event loop.
+  for (QAction* action : FReopenMenu->actions()) {
+    FReopenMenu->removeAction(action);
+    action->deleteLater();
+  }
   const auto& files = FListing->FileLS.FileNames();
   int number = 1;
   for (const std::string& file : files) {

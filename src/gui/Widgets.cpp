@@ -18,7 +18,7 @@ DepthSelector::DepthSelector(QWidget* parent, const QString& accessiblePrefix) :
   layout->setContentsMargins(0, 0, 0, 0);
   FNone = Named(new QRadioButton(QStringLiteral("&Keine"), this), QStringLiteral("Keine"));
   FAll = Named(new QRadioButton(QStringLiteral("A&lle"), this), QStringLiteral("Alle"));
-  FLevel = Named(new QRadioButton(QStringLiteral("Nur bis &Ebene"), this),
+  FLevel = Named(new QRadioButton(QStringLiteral("Nur bis Ebe&ne"), this),
                  QStringLiteral("Nur bis Ebene"));
   FNumber = Named(new QSpinBox(this), accessiblePrefix + QStringLiteral("Ebene"));
   FNumber->setRange(1, 99);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "gui/ColumnsPage.h"
 #include "gui/FilesPage.h"
 #include "gui/FolderPage.h"
+#include "gui/OptionsDialog.h"
 #include "gui/QtMessages.h"
 #include "support/TestDir.h"
 
@@ -270,6 +272,73 @@ TEST(WizardWindow, ClosingSavesTheListingAndTheNextStartReadsIt) {
   EXPECT_EQ(window.Listing().Columns.ChosenValues(), (std::vector<TFileSelType>{fstFileSizeBytes, fstFileExt}));
   EXPECT_EQ(window.Listing().FolderEditor.TreeSubDirsNew, 3);
   EXPECT_EQ(window.Columns()->ChosenList()->topLevelItemCount(), 2);
+}
+
+QAction* FindAction(QMenu* menu, const QString& caption) {
+  for (QAction* a : menu->actions()) {
+    QString text = a->text();
+    if (text.remove('&') == caption) return a;
+    if (a->menu())
+      if (QAction* inner = FindAction(a->menu(), caption)) return inner;
+  }
+  return nullptr;
+}
+
+TEST(WizardWindow, FileMenuSavesResetsAndRemembersTheFile) {
+  Wizard w;
+  const std::string file = w.dir / "liste.lwset";
+  w.window.Listing().Columns.Load({fstFileExt}, fstNone, true);
+  w.window.Listing().FolderEditor.AddFolder(w.dir.MakeDir("daten"), 2);
+  w.messages.TextAnswers = {file};
+  FindAction(w.window.FileMenu(), QStringLiteral("Einstellungen speichern unter..."))->trigger();
+  EXPECT_EQ(w.window.windowTitle(), Q("Veltrum Listwright - " + file));
+  ASSERT_NE(FindAction(w.window.FileMenu(), Q("1: " + file)), nullptr);
+
+  // "Einstellungen zurücksetzen" keeps the folders and resets everything else.
+  FindAction(w.window.FileMenu(), QStringLiteral("Einstellungen zurücksetzen"))->trigger();
+  EXPECT_EQ(w.window.Columns()->ChosenList()->topLevelItemCount(), 4);
+  EXPECT_EQ(w.Rows().size(), 1u);
+
+  // Reopening brings the saved columns back.
+  QAction* recent = FindAction(w.window.FileMenu(), Q("1: " + file));
+  ASSERT_NE(recent, nullptr);
+  recent->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(w.window.Listing().Columns.ChosenValues(), std::vector<TFileSelType>{fstFileExt});
+  EXPECT_EQ(w.window.Columns()->ChosenList()->topLevelItemCount(), 1);
+
+  w.messages.Answers = {mbYes};
+  FindAction(w.window.FileMenu(), QStringLiteral("Liste leeren..."))->trigger();
+  EXPECT_EQ(w.messages.Texts().back(), "Liste leeren?");
+  EXPECT_EQ(FindAction(w.window.FileMenu(), Q("1: " + file)), nullptr);
+  EXPECT_FALSE(FindAction(w.window.FileMenu(), QStringLiteral("Einstellungen erneut öffnen"))->isEnabled());
+}
+
+TEST(WizardWindow, OptionsSwitchEscOffAndAreSaved) {
+  Wizard w;
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+      if (box->accessibleName() == QStringLiteral("Beenden mit Escape-Taste")) box->setChecked(false);
+    dialog->accept();
+  });
+  FindAction(w.window.ExtrasMenu(), QStringLiteral("Einstellungen..."))->trigger();
+  EXPECT_FALSE(w.window.Listing().Program.EscExit);
+  TLmIni ini(w.settingsFile);
+  ini.SaveAtFree = false;
+  EXPECT_FALSE(ini.ReadBool("Settings", "EscExit", true));
+  // Esc no longer ends the program.
+  QTest::keyClick(&w.window, Qt::Key_Escape);
+  EXPECT_TRUE(w.window.isVisible());
+}
+
+TEST(WizardWindow, EscEndsTheProgramFromAnyPage) {
+  Wizard w;
+  w.window.ShowPage(2);
+  QTest::keyClick(&w.window, Qt::Key_Escape);
+  EXPECT_FALSE(w.window.isVisible());
+  EXPECT_TRUE(w.messages.Records.empty());
 }
 
 }  // namespace
