@@ -136,8 +136,9 @@ ColumnsPage::ColumnsPage(TListing& listing, QWidget* parent) : QWidget(parent), 
   grid->addLayout(middle, 0, 1);
   grid->addWidget(chosenBox, 0, 2);
   grid->addWidget(FNote, 1, 0, 1, 3);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(2, 1);
+  // The chosen side also carries its buttons: it gets the larger share.
+  grid->setColumnStretch(0, 5);
+  grid->setColumnStretch(2, 6);
 
   for (QTreeWidget* list : {FAvailable, FChosen}) {
     list->installEventFilter(this);

@@ -58,7 +58,9 @@ void ProgressWindow::showEvent(QShowEvent* event) {
 void QtSearchProgress::SetTitle(const std::string& text) {
   std::lock_guard lock(FMutex);
   FTitle = text;
-  if (FWindow) FWindow->SetTitle(Q(text));
+  if (ProgressWindow* window = FWindow)
+    QMetaObject::invokeMethod(
+        window, [window, title = Q(text)] { window->SetTitle(title); }, Qt::QueuedConnection);
 }
 
 void QtSearchProgress::SetMainText(const std::string& text) {

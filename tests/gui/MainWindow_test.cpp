@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -142,6 +144,22 @@ TEST(WizardWindow, DroppedUriListAddsTheLocalFolders) {
   QApplication::sendEvent(viewport, &drop);
   EXPECT_EQ(w.Rows(), (std::vector<std::string>{a + "|Alle", b + "|Alle"}));
   EXPECT_TRUE(w.messages.Records.empty());
+}
+
+TEST(WizardWindow, ClipboardFileListAddsItsLocalEntries) {
+  Wizard w;
+  const std::string a = w.dir.MakeDir("a");
+  const std::string file = w.dir.WriteFile("kopiert.txt", "x");
+  auto* data = new QMimeData;  // the clipboard takes it over
+  data->setUrls({QUrl::fromLocalFile(Q(a)), QUrl(QStringLiteral("https://example.org/b")),
+                 QUrl::fromLocalFile(Q(file))});
+  QApplication::clipboard()->setMimeData(data);
+  for (QRadioButton* r : w.window.Folders()->findChildren<QRadioButton*>())
+    if (r->accessibleName() == QStringLiteral("Aus Zwischenablage")) r->click();
+  QTest::mouseClick(FindButton(w.window.Folders(), QStringLiteral("Ordner hinzufügen")), Qt::LeftButton);
+  // A copied file becomes an entry too (the search reports it later); other URLs do not.
+  EXPECT_EQ(w.Rows(), (std::vector<std::string>{a + "|Alle", file + "|Alle"}));
+  QApplication::clipboard()->clear();
 }
 
 TEST(WizardWindow, AttributeWarningShowsWhileAnAttributeIsSet) {
