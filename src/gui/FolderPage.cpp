@@ -266,8 +266,13 @@ bool FolderPage::eventFilter(QObject* watched, QEvent* event) {
       }
     } else if (event->type() == QEvent::Drop) {
       auto* e = static_cast<QDropEvent*>(event);
-      if (e->source() == FTree) FListing.FolderEditor.AddFromTree(TreeFolder());
-      else DropMime(e->mimeData());
+      if (e->source() == FTree) {
+        // A folder dragged from the tree: the tree's selection, with the default depth.
+        if (const auto folder = TreeFolder())
+          FListing.FolderEditor.AddFolder(*folder, FListing.FolderEditor.TreeSubDirsNew);
+      } else {
+        DropMime(e->mimeData());
+      }
       e->acceptProposedAction();
       return true;
     }
