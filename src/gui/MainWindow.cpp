@@ -65,7 +65,10 @@ MainWindow::MainWindow(IMessages* messages, const std::string& settingsFile, QWi
   FTabs->setExpanding(false);
   FTabs->addTab(QStringLiteral("&Datei"));
   FTabs->addTab(QStringLiteral("E&xtras"));
-  for (const char* caption : wizard_text::kPageCaptions) FTabs->addTab(Q(caption));
+  for (const char* caption : wizard_text::kPageCaptions) {
+    const int tab = FTabs->addTab(Q(caption));
+    FTabs->setTabToolTip(tab, QStringLiteral("Alt+%1").arg(tab - kMenuTabs + 1));
+  }
   FTabs->setStyleSheet(QStringLiteral(
       "QTabBar::tab { padding: 6px 16px; }"
       "QTabBar::tab:selected { background: palette(highlight); color: palette(highlighted-text); }"));

@@ -351,6 +351,24 @@ TEST(WizardWindow, OptionsSwitchEscOffAndAreSaved) {
   EXPECT_TRUE(w.window.isVisible());
 }
 
+TEST(WizardWindow, MenuTabsOpenTheirMenusAndKeepThePage) {
+  Wizard w;
+  w.window.ShowPage(1);
+  int shown = 0;
+  for (QMenu* menu : {w.window.FileMenu(), w.window.ExtrasMenu()})
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&shown, menu] {
+      ++shown;
+      QTimer::singleShot(0, menu, &QMenu::close);
+    });
+  QTest::keyClick(&w.window, Qt::Key_D, Qt::AltModifier);
+  for (int i = 0; i < 20 && shown < 1; ++i) QTest::qWait(10);
+  w.window.TabBar()->setCurrentIndex(1);  // a click on "Extras"
+  for (int i = 0; i < 20 && shown < 2; ++i) QTest::qWait(10);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(w.window.Wizard().Page(), TWizardPage::Files);
+  EXPECT_EQ(w.window.TabBar()->currentIndex(), 3);
+}
+
 TEST(WizardWindow, EscEndsTheProgramFromAnyPage) {
   Wizard w;
   w.window.ShowPage(2);
