@@ -98,17 +98,11 @@ ColumnsPage::ColumnsPage(TListing& listing, QWidget* parent) : QWidget(parent), 
   FSort = Named(new QPushButton(QStringLiteral("&Sortieren nach"), chosenBox), QStringLiteral("Sortieren nach"));
   auto* sortMenu = new QMenu(FSort);
   sortMenu->addAction(QStringLiteral("Aufsteigend A-Z"), this, [this] {
-    const auto sel = Selection(FChosen);
-    FListing.Columns.SortAZ(FChosen->indexOfTopLevelItem(FChosen->currentItem()) >= 0
-                                ? FChosen->indexOfTopLevelItem(FChosen->currentItem())
-                                : (sel.empty() ? -1 : sel.front()));
+    FListing.Columns.SortAZ(SelectedChosen());
     Refresh();
   });
   sortMenu->addAction(QStringLiteral("Abzeigend Z-A"), this, [this] {
-    const auto sel = Selection(FChosen);
-    FListing.Columns.SortZA(FChosen->indexOfTopLevelItem(FChosen->currentItem()) >= 0
-                                ? FChosen->indexOfTopLevelItem(FChosen->currentItem())
-                                : (sel.empty() ? -1 : sel.front()));
+    FListing.Columns.SortZA(SelectedChosen());
     Refresh();
   });
   sortMenu->addAction(QStringLiteral("Unsortiert (schneller)"), this, [this] {
@@ -178,6 +172,14 @@ void ColumnsPage::Refresh() {
   FNote->setVisible(LayoutPageEnabling(FListing.Layout).ColumnsNoteVisible);
   FFindAt = -1;
   UpdateEnabling();
+}
+
+int ColumnsPage::SelectedChosen() const {
+  // The focused entry when it is selected, else the first selected one.
+  QTreeWidgetItem* current = FChosen->currentItem();
+  if (current && current->isSelected()) return FChosen->indexOfTopLevelItem(current);
+  const auto sel = Selection(FChosen);
+  return sel.empty() ? -1 : sel.front();
 }
 
 void ColumnsPage::UpdateEnabling() {

@@ -40,6 +40,8 @@ class ColumnsPage : public QWidget {
   static void Select(QTreeWidget* list, const std::vector<int>& rows);
   static void FillList(QTreeWidget* list, const ColumnList& rows);
   void UpdateEnabling();
+  /// The chosen column the sort menu applies to; -1 for none.
+  int SelectedChosen() const;
   void AddSelected();
   void RemoveSelected();
   void Move(bool up);

@@ -37,6 +37,16 @@ QPushButton* FindButton(QWidget* root, const QString& accessibleName) {
   return nullptr;
 }
 
+QAction* FindAction(QMenu* menu, const QString& caption) {
+  for (QAction* a : menu->actions()) {
+    QString text = a->text();
+    if (text.remove('&') == caption) return a;
+    if (a->menu())
+      if (QAction* inner = FindAction(a->menu(), caption)) return inner;
+  }
+  return nullptr;
+}
+
 struct Wizard {
   test::TestDir dir;
   ScriptedMessages messages;
@@ -226,6 +236,22 @@ TEST(WizardWindow, ExifFilterShowsTheExifColumnsAndLayoutShowsTheNote) {
   EXPECT_TRUE(page->Note()->isVisible());
 }
 
+TEST(WizardWindow, SortMenuMarksTheSelectedChosenColumn) {
+  Wizard w;
+  w.window.ShowPage(3);
+  QTreeWidget* chosen = w.window.Columns()->ChosenList();
+  ASSERT_EQ(chosen->topLevelItemCount(), 4);  // the default columns
+  chosen->topLevelItem(1)->setSelected(true);
+  QPushButton* sort = FindButton(w.window.Columns(), QStringLiteral("Sortieren nach"));
+  ASSERT_TRUE(sort && sort->isEnabled() && sort->menu());
+  FindAction(sort->menu(), QStringLiteral("Abzeigend Z-A"))->trigger();
+  EXPECT_EQ(w.window.Listing().Columns.SortField(), fstFileSizeBytes);
+  EXPECT_FALSE(w.window.Listing().Columns.SortAsc());
+  EXPECT_EQ(chosen->topLevelItem(1)->text(0), QStringLiteral("Größe in Bytes   ***Sortiert Z-A***"));
+  FindAction(sort->menu(), QStringLiteral("Unsortiert (schneller)"))->trigger();
+  EXPECT_EQ(w.window.Listing().Columns.SortField(), fstNone);
+}
+
 TEST(WizardWindow, ExitWithDontShowAgainStoresTheChoice) {
   Wizard w;
   w.messages.Answers = {mbYes};
@@ -292,15 +318,6 @@ TEST(WizardWindow, ClosingSavesTheListingAndTheNextStartReadsIt) {
   EXPECT_EQ(window.Columns()->ChosenList()->topLevelItemCount(), 2);
 }
 
-QAction* FindAction(QMenu* menu, const QString& caption) {
-  for (QAction* a : menu->actions()) {
-    QString text = a->text();
-    if (text.remove('&') == caption) return a;
-    if (a->menu())
-      if (QAction* inner = FindAction(a->menu(), caption)) return inner;
-  }
-  return nullptr;
-}
 
 TEST(WizardWindow, FileMenuSavesResetsAndRemembersTheFile) {
   Wizard w;
