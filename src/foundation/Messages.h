@@ -51,6 +51,15 @@ class IMessages {
   /// implementation answers.
   virtual MsgResult Show(MsgKind kind, const std::string& text, MsgButtons buttons,
                          MsgButton defaultButton) = 0;
+  /// A message box with a check box below the text (such as "Nicht mehr anzeigen");
+  /// `checked` is the box's state before and after. Without a user the box stays as it was.
+  virtual MsgResult ShowWithCheck(MsgKind kind, const std::string& text, MsgButtons buttons,
+                                  MsgButton defaultButton, const std::string& checkCaption,
+                                  bool& checked) {
+    (void)checkCaption;
+    (void)checked;
+    return Show(kind, text, buttons, defaultButton);
+  }
   /// Asks for one line of text; nothing when cancelled.
   virtual std::optional<std::string> InputBox(const std::string& caption,
                                               const std::string& prompt,
@@ -84,6 +93,8 @@ class ScriptedMessages : public IMessages {
   /// dialogs are cancelled.
   std::deque<MsgResult> Answers;
   std::deque<std::optional<std::string>> TextAnswers;
+  /// States the user leaves a message's check box in, used in order.
+  std::deque<bool> CheckAnswers;
   std::vector<Record> Records;
 
   MsgResult Show(MsgKind kind, const std::string& text, MsgButtons buttons,
@@ -92,6 +103,16 @@ class ScriptedMessages : public IMessages {
     if (Answers.empty()) return defaultButton;
     const MsgResult answer = Answers.front();
     Answers.pop_front();
+    return answer;
+  }
+  MsgResult ShowWithCheck(MsgKind kind, const std::string& text, MsgButtons buttons,
+                          MsgButton defaultButton, const std::string& checkCaption,
+                          bool& checked) override {
+    const MsgResult answer = Show(kind, text + "|" + checkCaption, buttons, defaultButton);
+    if (!CheckAnswers.empty()) {
+      checked = CheckAnswers.front();
+      CheckAnswers.pop_front();
+    }
     return answer;
   }
   std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,

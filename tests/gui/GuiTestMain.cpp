@@ -1,0 +1,22 @@
+// The main function of the window tests: the environment of every test program (time zone,
+// locale, windowless Qt, where the sources are) plus the QApplication the widgets need.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "foundation/FormatSettings.h"
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+int main(int argc, char** argv) {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  setenv("LC_ALL", "C.UTF-8", 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  lw::SetLocalFormat();
+  return RUN_ALL_TESTS();
+}
