@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lw {
 
@@ -43,6 +44,12 @@ class TextMetrics {
   /// is broken inside, and every line end (CR LF, LF or CR) starts a new line. An empty
   /// text is one line high.
   virtual int WrappedTextHeight(const FontSpec& font, std::string_view utf8, int widthPx) = 0;
+  /// The lines of the text wrapped the same way as WrappedTextHeight counts them (blanks at
+  /// a break are dropped). An empty text gives one empty line.
+  virtual std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8,
+                                             int widthPx) = 0;
+  /// The height above the baseline in pixels (fractions kept, for placing text on a page).
+  virtual double Ascent(const FontSpec& font) = 0;
 };
 
 /// Metrics from the installed fonts through Qt (no display needed, see above). Arial,

@@ -1,0 +1,300 @@
+// The banded report as a user meets it: a listing long enough for several pages written as a
+// PDF and read back with poppler's tools, a protected PDF checked with qpdf, page images with
+// their names and sizes, and the layout rules (bands split, captions once, footer last) on the
+// drawing lists themselves.
+#include "export/print/Report.h"
+
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+
+#include <filesystem>
+
+#include "export/ExportFixture.h"
+#include "export/print/ImageOutput.h"
+#include "export/print/LmPrintTool.h"
+#include "foundation/LmMemIniFile.h"
+#include "platform/Printers.h"
+#include "platform/TextMetrics.h"
+#include "support/OracleTool.h"
+
+namespace lw::test {
+namespace {
+
+/// Keeps the text of every page.
+class TextSink : public IPageSink {
+ public:
+  std::vector<std::string> Pages;
+  bool AddPage(const PageDrawing& page) override {
+    Pages.push_back(page.PlainText());
+    return true;
+  }
+};
+
+std::string RunTool(const std::string& tool, std::vector<std::string> args) {
+  ProcessOptions options;
+  options.Timeout = std::chrono::seconds(60);
+  const ProcessResult r = RunProcess(tool, args, options);
+  return r.Succeeded() ? r.Output : std::string("<failed>");
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
+}
+
+class ReportFixture : public ExportFixture {
+ protected:
+  ReportFixture() {
+    tool.SetPrinterSystem(&printers);
+    AttachPrintTool(services, tool);
+    AddField("Name", "Dateiname", 30);
+    AddField("Size", "Größe", 10, ctInteger);
+    for (int i = 1; i <= 150; ++i)
+      listing.Rows.push_back(Data({"Datei_" + std::to_string(i) + ".txt", std::to_string(i * 1000)}));
+    listing.Footer = "150 Dateien insgesamt";
+    tool.PageHead.Caption = "Seite <Seite>";
+  }
+
+  FakePrinterSystem printers;
+  TLmPrintTool tool;
+};
+
+TEST_F(ReportFixture, PdfOfSeveralA4PagesReadsBackPageByPage) {
+  LW_REQUIRE_TOOL(pdfinfo, "pdfinfo");
+  LW_REQUIRE_TOOL(pdftotext, "pdftotext");
+  ExportToFile(efPDF, "Liste.pdf");
+  ASSERT_TRUE(result.Exported) << testing::PrintToString(messages.Texts());
+  const std::string pdf = dir / "Liste.pdf";
+  const std::string info = RunTool(pdfinfo, {"--", pdf});
+  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+  const int pages = std::stoi(info.substr(info.find("Pages:") + 6));
+  ASSERT_GE(pages, 3);
+  std::string all;
+  for (int n = 1; n <= pages; ++n) {
+    const std::string text =
+        RunTool(pdftotext, {"-layout", "-f", std::to_string(n), "-l", std::to_string(n), "--", pdf, "-"});
+    EXPECT_NE(text.find("Seite " + std::to_string(n)), std::string::npos) << "page " << n;
+    EXPECT_EQ(Count(text, "Dateiname"), n == 1 ? 1 : 0) << "page " << n;
+    all += text;
+  }
+  for (int i = 1; i <= 150; ++i)
+    EXPECT_EQ(Count(all, "Datei_" + std::to_string(i) + ".txt"), 1) << i;
+  EXPECT_GT(all.find("150 Dateien insgesamt"), all.find("Datei_150.txt"));
+  // Sizes are right-aligned in their column: the shorter number ends where the longer does.
+  const std::string page1 = RunTool(pdftotext, {"-layout", "-f", "1", "-l", "1", "--", pdf, "-"});
+  auto lineOf = [&](const std::string& name) {
+    const std::size_t at = page1.find(name);
+    const std::size_t start = page1.rfind('\n', at) + 1;
+    return page1.substr(start, page1.find('\n', at) - start);
+  };
+  const std::string l1 = lineOf("Datei_1.txt"), l10 = lineOf("Datei_10.txt");
+  EXPECT_EQ(l1.find_last_not_of(' ') - l1.find("1000") , 3u);
+  EXPECT_EQ(l1.find_last_not_of(' '), l10.find_last_not_of(' ')) << l1 << "|" << l10;
+}
+
+TEST_F(ReportFixture, ProtectedPdfHasAes128ThePermissionsAndOpensOnlyWithItsPassword) {
+  LW_REQUIRE_TOOL(qpdf, "qpdf");
+  LW_REQUIRE_TOOL(pdfinfo, "pdfinfo");
+  TPdfOptionValues& o = tool.PdfOptions.Values;
+  o.ProtectionEnabled = true;
+  o.UserPassword = "geheim";
+  o.OwnerPassword = "chef";
+  o.AllowPrint = false;
+  o.AllowModify = false;
+  o.Title = "Übersicht Größen";
+  o.Author = "Jörg";
+  o.Compression = 1;
+  // Batch and window runs alike take the options from the tool.
+  ExportToFile(efPDF, "geschuetzt.pdf");
+  ASSERT_TRUE(result.Exported);
+  const std::string pdf = dir / "geschuetzt.pdf";
+  const std::string enc = RunTool(qpdf, {"--show-encryption", "--password=chef", "--", pdf});
+  EXPECT_NE(enc.find("R = 4"), std::string::npos) << enc;
+  EXPECT_NE(enc.find("AESv2"), std::string::npos) << enc;
+  EXPECT_NE(enc.find("print low resolution: not allowed"), std::string::npos) << enc;
+  EXPECT_NE(enc.find("print high resolution: not allowed"), std::string::npos) << enc;
+  EXPECT_NE(enc.find("modify other: not allowed"), std::string::npos) << enc;
+  EXPECT_NE(enc.find("extract for any purpose: allowed"), std::string::npos) << enc;
+  EXPECT_EQ(RunTool(pdfinfo, {"--", pdf}), "<failed>");
+  const std::string info = RunTool(pdfinfo, {"-upw", "geheim", "--", pdf});
+  EXPECT_NE(info.find("Übersicht Größen"), std::string::npos) << info;
+  EXPECT_NE(info.find("Jörg"), std::string::npos) << info;
+  EXPECT_EQ(info.find("CreationDate"), std::string::npos) << info;
+}
+
+TEST_F(ReportFixture, FailedRunLeavesTheOldFileAndReportsFailure) {
+  dir.WriteFile("Liste.pdf", "alt");
+  listing.FailAtRecord = 120;
+  EXPECT_THROW(ExportToFile(efPDF, "Liste.pdf"), std::runtime_error);
+  EXPECT_EQ(dir.ReadFile("Liste.pdf"), "alt");
+  // An unreadable stored password never gives a PDF protected with an empty password.
+  listing.FailAtRecord = -1;
+  tool.PdfOptions.Values.ProtectionEnabled = true;
+  tool.PdfOptions.PasswordUnreadable = true;
+  ExportToFile(efPDF, "Liste.pdf");
+  EXPECT_FALSE(result.Exported);
+  EXPECT_EQ(dir.ReadFile("Liste.pdf"), "alt");
+  ASSERT_FALSE(messages.Texts().empty());
+  EXPECT_EQ(messages.Texts().back().rfind("Fehler beim Erstellen der PDF-Datei: ", 0), 0u);
+}
+
+TEST_F(ReportFixture, PageImagesAreNamedByPageAndMeasuredAt96Dpi) {
+  listing.Rows.resize(560, Data({"x", "1"}));
+  settings.ImageFormatIndex = ImageFormatListIndex(ifPNG);
+  ExportToFile(efImage, "Liste.png");
+  ASSERT_TRUE(result.Exported) << testing::PrintToString(messages.Texts());
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 10u);
+  EXPECT_EQ(names.front(), "Liste 01.png");
+  QImageReader reader(QString::fromStdString(dir / "Liste 01.png"));
+  EXPECT_EQ(reader.size(), QSize(794, 1123));
+  EXPECT_EQ(result.FileToOpen, dir / "Liste 01.png");
+}
+
+TEST(ImageNamesTest, NamesAndExtensions) {
+  EXPECT_EQ(PageImageFileName("/d/Liste.png", 1, 12, ifPNG), "/d/Liste 01.png");
+  EXPECT_EQ(PageImageFileName("/d/Liste.png", 12, 12, ifPNG), "/d/Liste 12.png");
+  EXPECT_EQ(PageImageFileName("/d/Liste.png", 1, 1, ifPNG), "/d/Liste.png");
+  EXPECT_EQ(PageImageFileName("/d/Liste.jpeg", 1, 1, ifJPG), "/d/Liste.jpeg");
+  EXPECT_EQ(PageImageFileName("/d/Liste.jpeg", 2, 3, ifJPG), "/d/Liste 2.jpeg");
+  EXPECT_EQ(PageImageFileName("/d.x/Liste", 3, 100, ifGIF), "/d.x/Liste 003.gif");
+}
+
+TEST(ImageOverwriteTest, NoToAllWritesNewNamesAndAbortStops) {
+  TestDir dir;
+  dir.WriteFile("a.png", "1");
+  dir.WriteFile("b.png", "1");
+  ScriptedMessages messages;
+  messages.Answers = {mbNoToAll};
+  ImageOverwriteCheck check(messages, true);
+  EXPECT_EQ(check.Check(dir / "a.png"), dir / "a_1.png");
+  EXPECT_EQ(check.Check(dir / "b.png"), dir / "b_1.png");  // no second question
+  EXPECT_EQ(messages.Records.size(), 1u);
+  ImageOverwriteCheck quiet(messages, false);
+  EXPECT_EQ(quiet.Check(dir / "a.png"), dir / "a.png");
+  messages.Answers = {mbAbort};
+  ImageOverwriteCheck abort(messages, true);
+  EXPECT_EQ(abort.Check(dir / "a.png"), "");
+}
+
+TEST_F(ReportFixture, GifJpegBmpAndRtfImageOpenAsWhatTheyClaim) {
+  listing.Rows.resize(10);
+  struct Case {
+    TImageFormat format;
+    const char* name;
+    const char* reads;
+  } cases[] = {{ifGIF, "g.gif", "gif"}, {ifJPG, "j.jpg", "jpeg"}, {ifBMP, "b.bmp", "bmp"}};
+  for (const Case& c : cases) {
+    settings.ImageFormatIndex = ImageFormatListIndex(c.format);
+    ExportToFile(efImage, c.name);
+    ASSERT_TRUE(result.Exported) << c.name;
+    QImageReader reader(QString::fromStdString(dir / c.name));
+    EXPECT_EQ(reader.format().toStdString(), c.reads);
+    EXPECT_EQ(reader.size(), QSize(794, 1123));
+  }
+  tool.SetLandscape(true);
+  const std::string rtf = ExportToFile(efRTFImage, "bild.rtf");
+  ASSERT_TRUE(result.Exported);
+  EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\deff0\\deftab720\r\n", 0), 0u);
+  EXPECT_NE(rtf.find("\\f0\\fs20\r\n\\paperw16838\\paperh11906\\landscape\\margl0\\margr0\\margt0\\margb0\r\n"),
+            std::string::npos);
+  EXPECT_NE(rtf.find("\\jpegblip\r\nFFD8"), std::string::npos);
+  EXPECT_EQ(rtf.substr(rtf.size() - 8), "\\pard\r\n}");
+}
+
+TEST_F(ReportFixture, PrintingSendsOnePdfJobWithCopiesSidesAndMedia) {
+  printers.Printers.push_back({"Buero", {{{"Fach 1", 0}}, true, 0}});
+  TLmMemIniFile ini("");
+  tool.LoadFromIni(ini, "S.Print");
+  tool.DuplexCtrl.ItemIndex = 1;
+  tool.DuplexChanged();
+  settings.Copies = 3;
+  settings.ExpFormat = efPrint;
+  result = RunExport(assi, settings, false, services);
+  EXPECT_TRUE(result.Exported);
+  ASSERT_EQ(printers.Jobs.size(), 1u);
+  EXPECT_EQ(printers.Jobs[0].Printer, "Buero");
+  EXPECT_EQ(printers.Jobs[0].Copies, 3);
+  EXPECT_EQ(printers.Jobs[0].Duplex, 1);
+  EXPECT_EQ(printers.Jobs[0].Media, "iso_a4_210x297mm");
+  // Without a printer nothing is sent.
+  printers.Printers.clear();
+  tool.LoadFromIni(ini, "S.Print");
+  result = RunExport(assi, settings, false, services);
+  EXPECT_FALSE(result.Exported);
+  EXPECT_EQ(messages.Texts().back(), "Es ist kein Drucker vorhanden.");
+  EXPECT_EQ(printers.Jobs.size(), 1u);
+}
+
+TEST_F(ReportFixture, ClipboardGetsTheFirstPageAndReportsSuccess) {
+  settings.ExpFormat = efImage;
+  settings.CopyToClipBoard = true;
+  result = RunExport(assi, settings, false, services);
+  EXPECT_TRUE(result.Exported);
+  ASSERT_TRUE(clipboard.Content.PngImage.has_value());
+  EXPECT_EQ(clipboard.Content.PngImage->substr(1, 3), "PNG");
+}
+
+TEST_F(ReportFixture, HeaderAndFooterReachTheMarkupAndWorkbookWritersEscaped) {
+  tool.PageHead.Caption = "Liste A & B";
+  listing.Rows.resize(2);
+  EXPECT_NE(ExportToFile(efHTML, "l.html").find(">Liste A &amp; B</div>"), std::string::npos);
+  EXPECT_NE(ExportToFile(efRTF, "l.rtf").find("Liste A & B"), std::string::npos);
+  ExportToFile(efExcel, "l.xlsx");
+  LW_REQUIRE_TOOL(unzip, "unzip");
+  const std::string strings = RunTool(unzip, {"-p", dir / "l.xlsx", "xl/sharedStrings.xml"});
+  EXPECT_NE(strings.find("Liste A &amp; B"), std::string::npos) << strings;
+}
+
+// ------------------------------------------------------------------------------ layout
+
+class LayoutTest : public ReportFixture {
+ protected:
+  std::vector<std::string> Layout() {
+    OutputFields out;
+    ChooseOutputFields(assi.Fields, true, efPDF, out);
+    FitFieldsToPage(out, 190, 0);
+    ReportSettings rs = MakeReportSettings(tool, settings, 0.4, false);
+    auto metrics = CreateScreenTextMetrics();
+    TextSink sink;
+    listing.Attach(assi);
+    bool doIt = true;
+    assi.OnFirstRecord(assi, efPDF, doIt);
+    RunBandedReport(assi, out, rs, *metrics, sink);
+    return sink.Pages;
+  }
+};
+
+TEST_F(LayoutTest, CaptionsOnceFooterLastAndBandsTallerThanAPageAreSplit) {
+  std::string tall;
+  for (int i = 0; i < 300; ++i) tall += "Zeile " + std::to_string(i) + "\r\n";
+  listing.Rows = {Data({"vorher", "1"}), Data({tall, "2"}), Data({"nachher", "3"})};
+  const std::vector<std::string> pages = Layout();
+  ASSERT_GE(pages.size(), 3u);
+  std::string all;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(Count(pages[i], "Dateiname"), i == 0 ? 1 : 0);
+    EXPECT_NE(pages[i].find("Seite " + std::to_string(i + 1)), std::string::npos);
+    all += pages[i];
+  }
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(Count(all, "Zeile " + std::to_string(i) + "\n"), 1) << i;
+  EXPECT_LT(all.find("vorher"), all.find("Zeile 0\n"));
+  EXPECT_GT(all.find("nachher"), all.find("Zeile 299\n"));
+  EXPECT_GT(all.find("150 Dateien insgesamt"), all.find("nachher"));
+}
+
+TEST_F(LayoutTest, MarginsLargerThanThePageStillEnd) {
+  tool.SetMarginTop(200);
+  tool.SetMarginBottom(200);
+  listing.Rows.resize(5, Data({"x", "1"}));
+  const std::vector<std::string> pages = Layout();
+  EXPECT_FALSE(pages.empty());
+  EXPECT_LT(pages.size(), 200u);
+}
+
+}  // namespace
+}  // namespace lw::test
