@@ -250,6 +250,30 @@ class QtTextMetrics final : public TextMetrics {
 
 }  // namespace
 
+std::vector<std::string> TextMetrics::WrapLines(const FontSpec& font, std::string_view utf8,
+                                                int widthPx) {
+  std::vector<std::string> out;
+  ForEachLine(utf8, [&](std::string_view line) {
+    std::string current;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+      std::size_t end = line.find(' ', start);
+      if (end == std::string_view::npos) end = line.size();
+      const std::string_view word = line.substr(start, end - start);
+      std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
+      if (!current.empty() && TextWidth(font, candidate) > widthPx) {
+        out.push_back(std::move(current));
+        current = std::string(word);
+      } else {
+        current = std::move(candidate);
+      }
+      start = end + 1;
+    }
+    out.push_back(std::move(current));
+  });
+  return out;
+}
+
 std::unique_ptr<TextMetrics> CreateScreenTextMetrics() {
   if (!EnsureGuiApplication()) return CreateApproximateTextMetrics();
   return std::make_unique<QtTextMetrics>();

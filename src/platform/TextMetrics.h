@@ -45,11 +45,13 @@ class TextMetrics {
   /// text is one line high.
   virtual int WrappedTextHeight(const FontSpec& font, std::string_view utf8, int widthPx) = 0;
   /// The lines of the text wrapped the same way as WrappedTextHeight counts them (blanks at
-  /// a break are dropped). An empty text gives one empty line.
+  /// a break are dropped). An empty text gives one empty line. The default breaks at line
+  /// ends and between words by TextWidth.
   virtual std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8,
-                                             int widthPx) = 0;
+                                             int widthPx);
   /// The height above the baseline in pixels (fractions kept, for placing text on a page).
-  virtual double Ascent(const FontSpec& font) = 0;
+  /// The default is four fifths of the line height.
+  virtual double Ascent(const FontSpec& font) { return LineHeight(font) * 0.8; }
 };
 
 /// Metrics from the installed fonts through Qt (no display needed, see above). Arial,
