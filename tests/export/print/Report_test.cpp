@@ -13,6 +13,7 @@
 #include "export/ExportFixture.h"
 #include "export/print/ImageOutput.h"
 #include "export/print/LmPrintTool.h"
+#include "foundation/LmIni.h"
 #include "foundation/LmMemIniFile.h"
 #include "platform/Printers.h"
 #include "platform/TextMetrics.h"
@@ -294,6 +295,50 @@ TEST_F(LayoutTest, MarginsLargerThanThePageStillEnd) {
   const std::vector<std::string> pages = Layout();
   EXPECT_FALSE(pages.empty());
   EXPECT_LT(pages.size(), 200u);
+}
+
+}  // namespace
+}  // namespace lw::test
+
+namespace lw::test {
+namespace {
+
+/// A batch run with a PDF template: the template's page setup and PDF options apply.
+TEST_F(ReportFixture, BatchRunWithAPdfTemplateAppliesItsPageSetupAndProtection) {
+  LW_REQUIRE_TOOL(qpdf, "qpdf");
+  LW_REQUIRE_TOOL(pdftotext, "pdftotext");
+  tool.PageHead.Caption.clear();  // everything comes from the template
+  assi.FieldsAllowHide = false;
+  {
+    TLmIni ini(assi.IniFileName);
+    const std::string key = PasswordKeyFromSettings(ini, true);
+    TExportSettings state;
+    state.ExpFormat = efTXT;
+    state.Save(ini, "ExportSettings", 0);
+    TExportSettings profile;
+    profile.ExpFormat = efPDF;
+    profile.OpenAfterExport = false;
+    profile.OverwritePrompt = false;
+    profile.Save(ini, "ExportProfile2", 0);
+    ini.WriteString("ExportProfile2", "Name", "Druckliste");
+    ini.WriteInteger("ExportProfile", "MaxID", 2);
+    ini.WriteString("ExportProfile2.Print.PageHead", "Caption", "Vorlage Seite <SEITE>");
+    ini.WriteBool("ExportProfile2.Page", "OrientationPortrait", false);
+    ini.WriteBool("ExportProfile2.PDF", "ProtectionEnabled", true);
+    ini.WriteString("ExportProfile2.PDF", "UserPassword2", EncipherPassword("lesen", key));
+    ini.WriteBool("ExportProfile2.PDF", "AllowCopy", false);
+  }
+  EXPECT_TRUE(RunBatchExport(assi, "Druckliste", dir / "Liste.pdf", services))
+      << testing::PrintToString(messages.Texts());
+  const std::string pdf = dir / "Liste.pdf";
+  const std::string enc = RunTool(qpdf, {"--show-encryption", "--password=lesen", "--", pdf});
+  EXPECT_NE(enc.find("R = 4"), std::string::npos) << enc;
+  EXPECT_NE(enc.find("extract for any purpose: not allowed"), std::string::npos) << enc;
+  const std::string text = RunTool(pdftotext, {"-upw", "lesen", "-f", "1", "-l", "1", "--", pdf, "-"});
+  EXPECT_NE(text.find("Vorlage Seite 1"), std::string::npos) << text;
+  LW_REQUIRE_TOOL(pdfinfo, "pdfinfo");
+  const std::string info = RunTool(pdfinfo, {"-upw", "lesen", "--", pdf});
+  EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;  // A4 landscape
 }
 
 }  // namespace
