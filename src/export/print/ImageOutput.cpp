@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "export/ExportRun.h"
+#include "export/print/EmfWriter.h"
 #include "foundation/Messages.h"
 #include "platform/OpenFile.h"
 #include "platform/QtFonts.h"
@@ -162,7 +163,7 @@ std::string ImageOverwriteCheck::Check(const std::string& fileName) {
 ImagePageSink::ImagePageSink(std::string baseName, TImageFormat format, bool crop, IMessages& messages,
                              bool overwritePrompt)
     : FBaseName(std::move(baseName)),
-      FFormat(format == ifNone || format == ifWMF || format == ifEMF ? ifPNG : format),
+      FFormat(format == ifNone || format == ifWMF ? ifPNG : format),
       FCrop(crop),
       FMessages(messages),
       FPrompt(overwritePrompt) {}
@@ -173,6 +174,16 @@ ImagePageSink::~ImagePageSink() {
 
 bool ImagePageSink::AddPage(const PageDrawing& page) {
   if (FirstPageOnly && FPages > 0) return false;  // nothing more is needed
+  if (FFormat == ifEMF && !FirstPageOnly) {
+    // The page itself as a metafile, no raster.
+    if (FTempFolder.empty()) FTempFolder = MakePrivateTempFolder();
+    if (FileResult r = AtomicFile::WriteWholeFile(FTempFolder + "/" + std::to_string(FPages), PageToEmf(page)); !r) {
+      FError = r.Message;
+      return false;
+    }
+    ++FPages;
+    return true;
+  }
   QImage image = RenderPage(page);
   if (FCrop) image = CropToContent(image);
   if (FirstPageOnly) {
@@ -198,7 +209,7 @@ bool ImagePageSink::Finish() {
   if (!FError.empty()) return false;
   if (FirstPageOnly) {
     if (FFirstImage.isNull()) return false;
-    const std::string bytes = EncodeImage(FFirstImage, FFormat);
+    const std::string bytes = EncodeImage(FFirstImage, FFormat == ifEMF ? ifPNG : FFormat);
     if (bytes.empty()) return false;
     FFirstFile = FBaseName;
     const FileResult r = AtomicFile::WriteWholeFile(FBaseName, bytes);

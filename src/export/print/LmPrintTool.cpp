@@ -24,7 +24,10 @@ void TLmPrintTool::LoadSettings(TCustomIniFile& ini, const std::string& section)
   PdfOptions.Init(ini, section + ".PDF");
 }
 
-void TLmPrintTool::SaveSettings(TCustomIniFile& ini, const std::string& section) const {
+void TLmPrintTool::SaveSettings(TCustomIniFile& ini, const std::string& section) {
+  const TPdfOptionValues& v = PdfOptions.Values;
+  if (PdfOptions.PasswordKey.empty() && (!v.OwnerPassword.empty() || !v.UserPassword.empty()))
+    PdfOptions.PasswordKey = PasswordKeyFromSettings(ini, true);
   SaveToIni(ini, section + ".Print");
   SavePageToIni(ini, section + ".Page");
   PdfOptions.SaveToIni(ini, section + ".PDF");
@@ -145,8 +148,8 @@ bool TLmPrintTool::Execute(ReportRequest& request, ExportServices& services) {
     case pefImage:
     case pefClipboardImage: {
       TImageFormat format = request.IsPreview ? ifBMP : settings.ImageFormat();
-      if (kind == pefImage && (format == ifWMF || format == ifEMF)) {
-        messages.Error(FormatMessage(report_text::kWmfEmfMissing, {format == ifWMF ? "WMF" : "EMF"}));
+      if (kind == pefImage && format == ifWMF) {
+        messages.Error(FormatMessage(report_text::kWmfEmfMissing, {"WMF"}));
         return false;
       }
       if (kind == pefClipboardImage) format = ifPNG;

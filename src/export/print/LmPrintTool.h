@@ -34,8 +34,8 @@ inline constexpr const char* kPasswordMissing =
     "nicht ohne das Passwort geschützt; bitte geben Sie die Passwörter in den PDF-Optionen neu "
     "ein.";
 inline constexpr const char* kWmfEmfMissing =
-    "Das Bildformat %s kann noch nicht geschrieben werden. Bitte wählen Sie PNG, JPEG, BMP oder "
-    "GIF.";
+    "Das Bildformat %s kann noch nicht geschrieben werden. Bitte wählen Sie PNG, JPEG, BMP, GIF "
+    "oder EMF.";
 }  // namespace report_text
 
 class TLmPrintTool : public TLmPrintToolPlain {
@@ -53,7 +53,9 @@ class TLmPrintTool : public TLmPrintToolPlain {
 
   /// Loads ".Print", ".Page" (A4, 10 mm) and ".PDF" of a settings section.
   void LoadSettings(TCustomIniFile& ini, const std::string& section);
-  void SaveSettings(TCustomIniFile& ini, const std::string& section) const;
+  /// Saves ".Print", ".Page" and ".PDF"; makes the password key in the settings when a
+  /// password is to be stored and there is none yet.
+  void SaveSettings(TCustomIniFile& ini, const std::string& section);
 
   /// The output run of one page format (the run's hand-over). True when something was
   /// output; request.FileToOpen is the first file written.

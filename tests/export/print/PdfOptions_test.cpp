@@ -123,3 +123,26 @@ TEST(PdfOptionsProfilesTest, SaveAsFillsTheFirstGapAndLastProfileNeedsAnUnchange
 
 }  // namespace
 }  // namespace lw::test
+
+#include "export/print/LmPrintTool.h"
+
+namespace lw::test {
+namespace {
+
+TEST(PrintToolSettingsTest, SavingAPasswordMakesTheKeyAndLoadingReadsItBack) {
+  TLmMemIniFile ini("");
+  TLmPrintTool saved;
+  saved.PdfOptions.Values.UserPassword = "Grüße";
+  saved.PageHead.Caption = "Kopf";
+  saved.SetLandscape(true);
+  saved.SaveSettings(ini, "ExportProfile1");
+  EXPECT_EQ(ini.ReadString("Settings", "PdfPasswordKey", "").size(), 64u);
+  TLmPrintTool loaded;
+  loaded.LoadSettings(ini, "ExportProfile1");
+  EXPECT_EQ(loaded.PdfOptions.Values.UserPassword, "Grüße");
+  EXPECT_EQ(loaded.PageHead.Caption, "Kopf");
+  EXPECT_TRUE(loaded.Landscape());
+}
+
+}  // namespace
+}  // namespace lw::test

@@ -207,6 +207,41 @@ TEST_F(ReportFixture, GifJpegBmpAndRtfImageOpenAsWhatTheyClaim) {
   EXPECT_EQ(rtf.substr(rtf.size() - 8), "\\pard\r\n}");
 }
 
+TEST_F(ReportFixture, EmfPagesAskBeforeOverwritingAndOpenInLibreOffice) {
+  listing.Rows.resize(20);
+  dir.WriteFile("Liste.emf", "alt");
+  settings.ImageFormatIndex = ImageFormatListIndex(ifEMF);
+  tool.ImageOverwritePrompt = true;
+  messages.Answers = {mbNo};
+  ExportToFile(efImage, "Liste.emf");
+  ASSERT_TRUE(result.Exported) << testing::PrintToString(messages.Texts());
+  EXPECT_EQ(dir.ReadFile("Liste.emf"), "alt");
+  const std::string emf = dir.ReadFile("Liste_1.emf");
+  ASSERT_GT(emf.size(), 88u);
+  EXPECT_EQ(emf.substr(40, 4), " EMF");
+  // LibreOffice reads the metafile as a picture of a text document and prints its texts.
+  LW_REQUIRE_TOOL(soffice, "soffice");
+  LW_REQUIRE_TOOL(pdftotext, "pdftotext");
+  static const char* digits = "0123456789ABCDEF";
+  std::string rtf = "{\\rtf1\\ansi{\\pict\\emfblip\\picw21000\\pich29700\\picwgoal11906\\pichgoal16838 ";
+  for (const char c : emf) {
+    rtf += digits[static_cast<unsigned char>(c) >> 4];
+    rtf += digits[static_cast<unsigned char>(c) & 15];
+  }
+  rtf += "}}";
+  dir.WriteFile("emf.rtf", rtf);
+  ProcessOptions options;
+  options.Timeout = std::chrono::seconds(120);
+  options.Environment = {"HOME=" + dir.Path(), "PATH=/usr/bin:/bin"};
+  const ProcessResult converted = RunProcess(
+      soffice, {"--headless", "--convert-to", "pdf", "--outdir", dir.Path(), dir / "emf.rtf"}, options);
+  ASSERT_TRUE(std::filesystem::exists(dir / "emf.pdf")) << converted.Output << converted.ErrorOutput;
+  const std::string text = RunTool(pdftotext, {"--", dir / "emf.pdf", "-"});
+  EXPECT_NE(text.find("Dateiname"), std::string::npos) << text;
+  EXPECT_NE(text.find("Seite 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("150 Dateien insgesamt"), std::string::npos) << text;
+}
+
 TEST_F(ReportFixture, PrintingSendsOnePdfJobWithCopiesSidesAndMedia) {
   printers.Printers.push_back({"Buero", {{{"Fach 1", 0}}, true, 0}});
   TLmMemIniFile ini("");
@@ -229,6 +264,16 @@ TEST_F(ReportFixture, PrintingSendsOnePdfJobWithCopiesSidesAndMedia) {
   EXPECT_FALSE(result.Exported);
   EXPECT_EQ(messages.Texts().back(), "Es ist kein Drucker vorhanden.");
   EXPECT_EQ(printers.Jobs.size(), 1u);
+}
+
+TEST_F(ReportFixture, PreviewOfAPageFormatIsItsFirstPageInThePreviewFile) {
+  Preview(efPDF);
+  ASSERT_EQ(result.Preview, PreviewKind::Image);
+  QImageReader reader(QString::fromStdString(result.PreviewFile));
+  EXPECT_EQ(reader.format().toStdString(), "bmp");
+  EXPECT_EQ(reader.size(), QSize(794, 1123));
+  EXPECT_TRUE(std::filesystem::exists(result.PreviewFile));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Liste.pdf"));
 }
 
 TEST_F(ReportFixture, ClipboardGetsTheFirstPageAndReportsSuccess) {
