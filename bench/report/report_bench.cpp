@@ -51,13 +51,13 @@ void Ours(const std::string& out, int rows) {
   lw::TExportAssi assi;
   assi.IniFileName = out + ".ini";
   const char* captions[] = {"Name", "Größe", "Datum", "Zeit", "Ordner", "Typ"};
-  const int widths[] = {30, 10, 10, 8, 30, 14};
+  const int widthsMM[] = {36, 18, 22, 18, 42, 27};  // fits A4 portrait: no collection column
   for (int c = 0; c < 6; ++c) {
     auto f = std::make_unique<lw::TExpField>();
     f->Name = captions[c];
     f->Caption = captions[c];
     f->Index = c;
-    f->WidthInChars = widths[c];
+    f->WidthInMM = widthsMM[c];
     f->Selected = true;
     assi.Fields.Add(std::move(f));
   }
@@ -72,6 +72,7 @@ void Ours(const std::string& out, int rows) {
   services.Messages = &messages;
   lw::TLmPrintTool tool;
   lw::AttachPrintTool(services, tool);
+  tool.PdfOptions.Values.Compression = 1;  // Flate, as Qt's writer in the plain loop
   lw::TExportSettings settings;
   settings.ExpFormat = lw::efPDF;
   settings.Destination = out;

@@ -14,7 +14,8 @@ rows=${2:-100000}
 build="$work/build"
 mkdir -p "$work"
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+"$top/scripts/build" "$top/build" >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DLW_BUILD=$top/build" >/dev/null
 cmake --build "$build" -- -j2 --quiet
 
 field() { sed -n "s/.*[[:space:]]$1=\([0-9.]*\).*/\1/p"; }
@@ -44,7 +45,6 @@ preset=${LW_BENCH_TREE:-medium}
 tree=${LW_BENCH_PARENT:-/tmp/lw-bench}/$preset
 if [[ ! -f $tools/mktree.py ]]; then echo "tree generator not found in $tools: memory comparison skipped"; exit 0; fi
 [[ -d $tree ]] || { mkdir -p "$(dirname "$tree")"; python3 "$tools/mktree.py" "$tree" --preset "$preset"; }
-"$top/scripts/build" "$top/build" >/dev/null
 mkdir -p "$work/config/Veltrum/Listwright"
 printf '%s\r\n' '[Template0]' 'Fields=fstFileNameExtReal,fstFileSizeBytes,fstFileModifyDate,fstFileModifyTime,' \
   '[ExportProfile]' 'MaxID=2' \

@@ -71,8 +71,8 @@ class ApproximateTextMetrics final : public TextMetrics {
     });
     return static_cast<int>(lines) * LineHeight(font);
   }
-  std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8,
-                                     int widthPx) override {
+  std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8, int widthPx,
+                                     std::vector<int>* widths = nullptr) override {
     const std::size_t perLine =
         std::max<std::size_t>(1, static_cast<std::size_t>(std::max(widthPx, 1) / DigitWidth(font)));
     std::vector<std::string> out;
@@ -91,6 +91,10 @@ class ApproximateTextMetrics final : public TextMetrics {
       }
       out.push_back(std::move(current));
     });
+    if (widths) {
+      widths->clear();
+      for (const std::string& line : out) widths->push_back(TextWidth(font, line));
+    }
     return out;
   }
   double Ascent(const FontSpec& font) override { return FontPixelSize(font.SizePt) * 0.9; }
@@ -198,15 +202,18 @@ class QtTextMetrics final : public TextMetrics {
     return lines * LineHeight(font);
   }
 
-  std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8,
-                                     int widthPx) override {
+  std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8, int widthPx,
+                                     std::vector<int>* widths = nullptr) override {
     Entry& e = Lookup(font);
     const qreal width = std::max(widthPx, 1);
     std::vector<std::string> out;
+    if (widths) widths->clear();
     ForEachLine(utf8, [&](std::string_view line) {
       const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-      if (text.isEmpty() || e.Metrics.horizontalAdvance(text) <= width) {
+      const int advance = text.isEmpty() ? 0 : e.Metrics.horizontalAdvance(text);
+      if (advance <= width) {
         out.emplace_back(line);
+        if (widths) widths->push_back(advance);
         return;
       }
       QTextLayout layout(text, e.Font);
@@ -219,10 +226,14 @@ class QtTextMetrics final : public TextMetrics {
         QString part = text.mid(l.textStart(), l.textLength());
         while (part.endsWith(QLatin1Char(' '))) part.chop(1);
         out.push_back(part.toStdString());
+        if (widths) widths->push_back(e.Metrics.horizontalAdvance(part));
       }
       layout.endLayout();
     });
-    if (out.empty()) out.emplace_back();
+    if (out.empty()) {
+      out.emplace_back();
+      if (widths) widths->push_back(0);
+    }
     return out;
   }
 
@@ -251,7 +262,7 @@ class QtTextMetrics final : public TextMetrics {
 }  // namespace
 
 std::vector<std::string> TextMetrics::WrapLines(const FontSpec& font, std::string_view utf8,
-                                                int widthPx) {
+                                                int widthPx, std::vector<int>* widths) {
   std::vector<std::string> out;
   ForEachLine(utf8, [&](std::string_view line) {
     std::string current;
@@ -271,6 +282,10 @@ std::vector<std::string> TextMetrics::WrapLines(const FontSpec& font, std::strin
     }
     out.push_back(std::move(current));
   });
+  if (widths) {
+    widths->clear();
+    for (const std::string& line : out) widths->push_back(TextWidth(font, line));
+  }
   return out;
 }
 

@@ -145,7 +145,9 @@ bool FinishPdf(const std::string& input, const std::string& output, const PdfDoc
   }
 
   if (qpdf.Failed(qpdf_init_write(q, output.c_str()), error)) return false;
-  qpdf_set_stream_data_mode(q, o.Compression == 1 ? qpdf_s_compress : qpdf_s_uncompress);
+  // "Ja": Qt's streams are Flate already and stay as they are, the others are compressed;
+  // "Nein": every stream is written uncompressed.
+  qpdf_set_stream_data_mode(q, o.Compression == 1 ? qpdf_s_preserve : qpdf_s_uncompress);
   qpdf_set_compress_streams(q, o.Compression == 1 ? QPDF_TRUE : QPDF_FALSE);
   if (o.ProtectionEnabled) {
     // The standard security handler with AES and a 128-bit key (revision 4), as readers of

@@ -146,17 +146,16 @@ class ReportLayout {
   double AddLabel(Band& band, double x, double y, double w, const DrawFont& font,
                   TAlignment alignment, std::string_view text) {
     const int lineHeight = FMetrics.LineHeight(font.Spec);
-    const std::vector<std::string> lines =
-        FMetrics.WrapLines(font.Spec, text, static_cast<int>(std::floor(w)));
+    std::vector<std::string> lines =
+        FMetrics.WrapLines(font.Spec, text, static_cast<int>(std::floor(w)), &FWidths);
     double top = y;
-    for (const std::string& line : lines) {
-      const double width = line.empty() ? 0 : FMetrics.TextWidth(font.Spec, line);
-      if (!line.empty()) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!lines[i].empty()) {
         DrawTextRun run;
         run.Box = {x, top, w, static_cast<double>(lineHeight)};
         run.Alignment = alignment;
-        run.TextWidth = width;
-        run.Text = line;
+        run.TextWidth = i < FWidths.size() ? FWidths[i] : -1;
+        run.Text = std::move(lines[i]);
         band.Items.push_back({top, top + lineHeight, std::move(run), font});
       }
       top += lineHeight;
@@ -285,6 +284,7 @@ class ReportLayout {
     ++FPageNumber;
     FPage = std::make_unique<PageDrawing>(FPageW, FPageH);
     FPage->Number = FPageNumber;
+    FLastFontIndex = -1;  // font indexes belong to their page
     Band head = HeadFootBand(FS.PageHead, FPageNumber);
     Band foot = HeadFootBand(FS.PageFoot, FPageNumber);
     // Header and footer never take more than a third of the page each.
@@ -312,18 +312,22 @@ class ReportLayout {
   }
 
   /// Draws the items of a band whose top is at `y` (items clipped at `height`).
-  void Draw(const Band& band, double y, double height) {
+  void Draw(Band& band, double y, double height, bool consume = false) {
     const DrawRect box{FLeft, y, FRight - FLeft, height};
     if (IsVisibleFill(band.Background)) FPage->Fill(box, band.Background);
-    for (const BandItem& item : band.Items) {
+    for (BandItem& item : band.Items) {
       if (item.Top >= height) continue;
-      DrawOp op = item.Op;
+      DrawOp op = consume ? std::move(item.Op) : item.Op;
       std::visit(
           [&](auto& o) {
             using T = std::decay_t<decltype(o)>;
             if constexpr (std::is_same_v<T, DrawTextRun>) {
               o.Box.Y += y;
-              o.Font = FPage->FontIndex(item.Font);
+              if (FLastFontIndex < 0 || !(FLastFont == item.Font)) {
+                FLastFont = item.Font;
+                FLastFontIndex = FPage->FontIndex(item.Font);
+              }
+              o.Font = FLastFontIndex;
               if (item.Bottom > height) {
                 o.Box.H = height - item.Top;  // clipped: drawn inside its cut box
                 o.TextWidth = -1;
@@ -353,7 +357,7 @@ class ReportLayout {
     while (!FResult.Stopped) {
       const double available = FBodyBottom - FY;
       if (band.Height <= available + 0.001) {
-        Draw(band, FY, band.Height);
+        Draw(band, FY, band.Height, true);
         FY += band.Height;
         return;
       }
@@ -418,6 +422,9 @@ class ReportLayout {
   bool FPageHasContent = false;
   int FPageNumber = 0;
   int FOddEven = 0;
+  std::vector<int> FWidths;
+  DrawFont FLastFont;
+  int FLastFontIndex = -1;
   ReportResult FResult;
 };
 
