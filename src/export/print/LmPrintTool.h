@@ -26,7 +26,6 @@ class TextMetrics;
 namespace report_text {
 inline constexpr const char* kNoPrinter = "Es ist kein Drucker vorhanden.";
 inline constexpr const char* kPdfError = "Fehler beim Erstellen der PDF-Datei: ";
-inline constexpr const char* kPdfNotCreated = "Die PDF-Datei konnte nicht erstellt werden.";
 inline constexpr const char* kPrintError = "Fehler beim Drucken: ";
 inline constexpr const char* kImageError = "Fehler beim Erstellen der Bilddatei: ";
 inline constexpr const char* kPasswordMissing =

@@ -125,6 +125,19 @@ TEST_F(ReportFixture, ProtectedPdfHasAes128ThePermissionsAndOpensOnlyWithItsPass
   EXPECT_EQ(info.find("CreationDate"), std::string::npos) << info;
 }
 
+TEST_F(ReportFixture, FileLinksOfTheRecordsBecomeLinkAnnotations) {
+  listing.Rows.resize(3, Data({"a.txt", "1"}));
+  auto values = assi.OnGetValue;
+  assi.OnGetValue = [values](TExportAssi& sender, TExpField& field, TExpCellValue& cell) {
+    values(sender, field, cell);
+    if (field.Index == 0) cell.Command = "file:///tmp/a%20b.txt";
+  };
+  const std::string pdf = ExportToFile(efPDF, "links.pdf");  // uncompressed: readable objects
+  ASSERT_TRUE(result.Exported);
+  EXPECT_EQ(Count(pdf, "/Subtype /Link"), 3);
+  EXPECT_EQ(Count(pdf, "/URI (file:///tmp/a%20b.txt)"), 3);
+}
+
 TEST_F(ReportFixture, FailedRunLeavesTheOldFileAndReportsFailure) {
   dir.WriteFile("Liste.pdf", "alt");
   listing.FailAtRecord = 120;
