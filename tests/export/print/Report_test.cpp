@@ -401,3 +401,53 @@ TEST_F(ReportFixture, BatchRunWithAPdfTemplateAppliesItsPageSetupAndProtection) 
 
 }  // namespace
 }  // namespace lw::test
+
+namespace lw::test {
+namespace {
+
+/// Keeps the drawings of every page.
+class DrawingSink : public IPageSink {
+ public:
+  std::vector<PageDrawing> Pages;
+  bool AddPage(const PageDrawing& page) override {
+    Pages.push_back(page);
+    return true;
+  }
+};
+
+TEST_F(ReportFixture, FooterBordersAndOddLineBackgrounds) {
+  struct Case {
+    THeadFootBorder border;
+    int lines;
+  } cases[] = {{hfbAll, 4}, {hfbBottom, 1}, {hfbTopBottom, 2}, {hfbNone, 0}};
+  for (const Case& c : cases) {
+    tool.PageHead.Caption.clear();
+    tool.PageFoot.Caption = "Fuß";
+    tool.PageFoot.Border = c.border;
+    settings.UseLinesOdd = true;
+    settings.FontLinesOdd.BackgroundTransparent = false;
+    settings.FontLinesOdd.BackgroundColor = RGBColor(0xEE, 0xEE, 0xFF);
+    OutputFields out;
+    ChooseOutputFields(assi.Fields, true, efPDF, out);
+    FitFieldsToPage(out, 190, 0);
+    const ReportSettings rs = MakeReportSettings(tool, settings, 0.4, false);
+    auto metrics = CreateScreenTextMetrics();
+    DrawingSink sink;
+    bool doIt = true;
+    assi.OnFirstRecord(assi, efPDF, doIt);
+    RunBandedReport(assi, out, rs, *metrics, sink);
+    ASSERT_GE(sink.Pages.size(), 2u);
+    const PageDrawing& second = sink.Pages[1];  // no title band here
+    int lines = 0, fills = 0, records = 0;
+    for (const DrawOp& op : second.Ops) {
+      lines += std::holds_alternative<DrawLine>(op);
+      fills += std::holds_alternative<DrawFill>(op);
+      if (const auto* t = std::get_if<DrawTextRun>(&op)) records += t->Text.rfind("Datei_", 0) == 0;
+    }
+    EXPECT_EQ(lines, c.lines) << HeadFootBorderToStr(c.border);
+    EXPECT_NEAR(fills, records / 2, 1) << "every other record has the odd-line background";
+  }
+}
+
+}  // namespace
+}  // namespace lw::test
