@@ -163,7 +163,7 @@ std::string ImageOverwriteCheck::Check(const std::string& fileName) {
 ImagePageSink::ImagePageSink(std::string baseName, TImageFormat format, bool crop, IMessages& messages,
                              bool overwritePrompt)
     : FBaseName(std::move(baseName)),
-      FFormat(format == ifNone || format == ifWMF ? ifPNG : format),
+      FFormat(format == ifNone ? ifPNG : format),
       FCrop(crop),
       FMessages(messages),
       FPrompt(overwritePrompt) {}
@@ -174,10 +174,11 @@ ImagePageSink::~ImagePageSink() {
 
 bool ImagePageSink::AddPage(const PageDrawing& page) {
   if (FirstPageOnly && FPages > 0) return false;  // nothing more is needed
-  if (FFormat == ifEMF && !FirstPageOnly) {
+  if ((FFormat == ifEMF || FFormat == ifWMF) && !FirstPageOnly) {
     // The page itself as a metafile, no raster.
     if (FTempFolder.empty()) FTempFolder = MakePrivateTempFolder();
-    if (FileResult r = AtomicFile::WriteWholeFile(FTempFolder + "/" + std::to_string(FPages), PageToEmf(page)); !r) {
+    const std::string bytes = FFormat == ifEMF ? PageToEmf(page) : PageToWmf(page);
+    if (FileResult r = AtomicFile::WriteWholeFile(FTempFolder + "/" + std::to_string(FPages), bytes); !r) {
       FError = r.Message;
       return false;
     }
@@ -209,7 +210,8 @@ bool ImagePageSink::Finish() {
   if (!FError.empty()) return false;
   if (FirstPageOnly) {
     if (FFirstImage.isNull()) return false;
-    const std::string bytes = EncodeImage(FFirstImage, FFormat == ifEMF ? ifPNG : FFormat);
+    const std::string bytes =
+        EncodeImage(FFirstImage, FFormat == ifEMF || FFormat == ifWMF ? ifPNG : FFormat);
     if (bytes.empty()) return false;
     FFirstFile = FBaseName;
     const FileResult r = AtomicFile::WriteWholeFile(FBaseName, bytes);

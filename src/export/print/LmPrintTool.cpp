@@ -148,10 +148,6 @@ bool TLmPrintTool::Execute(ReportRequest& request, ExportServices& services) {
     case pefImage:
     case pefClipboardImage: {
       TImageFormat format = request.IsPreview ? ifBMP : settings.ImageFormat();
-      if (kind == pefImage && format == ifWMF) {
-        messages.Error(FormatMessage(report_text::kWmfEmfMissing, {"WMF"}));
-        return false;
-      }
       if (kind == pefClipboardImage) format = ifPNG;
       if (kind == pefImage && request.FileName.empty()) return false;
       ImagePageSink images(request.FileName, format, CropImages, messages, ImageOverwritePrompt);

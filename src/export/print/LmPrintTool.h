@@ -32,9 +32,6 @@ inline constexpr const char* kPasswordMissing =
     "Ein gespeichertes Passwort der PDF-Optionen kann nicht gelesen werden. Die PDF-Datei wird "
     "nicht ohne das Passwort geschützt; bitte geben Sie die Passwörter in den PDF-Optionen neu "
     "ein.";
-inline constexpr const char* kWmfEmfMissing =
-    "Das Bildformat %s kann noch nicht geschrieben werden. Bitte wählen Sie PNG, JPEG, BMP, GIF "
-    "oder EMF.";
 }  // namespace report_text
 
 class TLmPrintTool : public TLmPrintToolPlain {

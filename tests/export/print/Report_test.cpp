@@ -220,39 +220,55 @@ TEST_F(ReportFixture, GifJpegBmpAndRtfImageOpenAsWhatTheyClaim) {
   EXPECT_EQ(rtf.substr(rtf.size() - 8), "\\pard\r\n}");
 }
 
-TEST_F(ReportFixture, EmfPagesAskBeforeOverwritingAndOpenInLibreOffice) {
+TEST_F(ReportFixture, MetafilePagesAskBeforeOverwritingAndOpenInLibreOffice) {
   listing.Rows.resize(20);
-  dir.WriteFile("Liste.emf", "alt");
-  settings.ImageFormatIndex = ImageFormatListIndex(ifEMF);
-  tool.ImageOverwritePrompt = true;
-  messages.Answers = {mbNo};
-  ExportToFile(efImage, "Liste.emf");
-  ASSERT_TRUE(result.Exported) << testing::PrintToString(messages.Texts());
-  EXPECT_EQ(dir.ReadFile("Liste.emf"), "alt");
-  const std::string emf = dir.ReadFile("Liste_1.emf");
-  ASSERT_GT(emf.size(), 88u);
-  EXPECT_EQ(emf.substr(40, 4), " EMF");
-  // LibreOffice reads the metafile as a picture of a text document and prints its texts.
-  LW_REQUIRE_TOOL(soffice, "soffice");
-  LW_REQUIRE_TOOL(pdftotext, "pdftotext");
-  static const char* digits = "0123456789ABCDEF";
-  std::string rtf = "{\\rtf1\\ansi{\\pict\\emfblip\\picw21000\\pich29700\\picwgoal11906\\pichgoal16838 ";
-  for (const char c : emf) {
-    rtf += digits[static_cast<unsigned char>(c) >> 4];
-    rtf += digits[static_cast<unsigned char>(c) & 15];
+  struct Case {
+    TImageFormat format;
+    const char* name;
+    const char* blip;  // the RTF picture kind LibreOffice reads it as
+    std::size_t skip;  // WMF in RTF goes without its placeable header
+  } cases[] = {{ifEMF, "Liste.emf", "\\emfblip", 0}, {ifWMF, "Liste.wmf", "\\wmetafile8", 22}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.WriteFile(c.name, "alt");
+    settings.ImageFormatIndex = ImageFormatListIndex(c.format);
+    tool.ImageOverwritePrompt = true;
+    messages.Answers = {mbNo};
+    ExportToFile(efImage, c.name);
+    ASSERT_TRUE(result.Exported) << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(dir.ReadFile(c.name), "alt");
+    const std::string renamed = std::string(c.name).insert(5, "_1");
+    const std::string meta = dir.ReadFile(renamed);
+    ASSERT_GT(meta.size(), 88u);
+    const std::string signature = c.format == ifEMF ? meta.substr(40, 4) : meta.substr(0, 4);
+    EXPECT_EQ(signature, c.format == ifEMF ? " EMF" : "\xD7\xCD\xC6\x9A");
+    // LibreOffice reads the metafile as a picture of a text document and prints its texts.
+    LW_REQUIRE_TOOL(soffice, "soffice");
+    LW_REQUIRE_TOOL(pdftotext, "pdftotext");
+    static const char* digits = "0123456789ABCDEF";
+    // Half the page's size, on a page without margins, so nothing of it is cut off.
+    std::string rtf = std::string("{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0"
+                                  "{\\pict") + c.blip + "\\picw21000\\pich29700\\picwgoal5953\\pichgoal8419 ";
+    for (std::size_t i = c.skip; i < meta.size(); ++i) {
+      rtf += digits[static_cast<unsigned char>(meta[i]) >> 4];
+      rtf += digits[static_cast<unsigned char>(meta[i]) & 15];
+    }
+    rtf += "}}";
+    dir.WriteFile("meta.rtf", rtf);
+    std::filesystem::remove(dir / "meta.pdf");
+    ProcessOptions options;
+    options.Timeout = std::chrono::seconds(120);
+    options.Environment = {"HOME=" + dir.Path(), "PATH=/usr/bin:/bin"};
+    const ProcessResult converted = RunProcess(
+        soffice, {"--headless", "--convert-to", "pdf", "--outdir", dir.Path(), dir / "meta.rtf"}, options);
+    ASSERT_TRUE(std::filesystem::exists(dir / "meta.pdf")) << converted.Output << converted.ErrorOutput;
+    const std::string text = RunTool(pdftotext, {"-layout", "--", dir / "meta.pdf", "-"});
+    EXPECT_NE(text.find("Dateiname"), std::string::npos) << text;
+    EXPECT_NE(text.find("Größe"), std::string::npos) << text;
+    EXPECT_NE(text.find("20000"), std::string::npos) << text;
+    EXPECT_NE(text.find("Seite 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("150 Dateien insgesamt"), std::string::npos) << text;
   }
-  rtf += "}}";
-  dir.WriteFile("emf.rtf", rtf);
-  ProcessOptions options;
-  options.Timeout = std::chrono::seconds(120);
-  options.Environment = {"HOME=" + dir.Path(), "PATH=/usr/bin:/bin"};
-  const ProcessResult converted = RunProcess(
-      soffice, {"--headless", "--convert-to", "pdf", "--outdir", dir.Path(), dir / "emf.rtf"}, options);
-  ASSERT_TRUE(std::filesystem::exists(dir / "emf.pdf")) << converted.Output << converted.ErrorOutput;
-  const std::string text = RunTool(pdftotext, {"--", dir / "emf.pdf", "-"});
-  EXPECT_NE(text.find("Dateiname"), std::string::npos) << text;
-  EXPECT_NE(text.find("Seite 1"), std::string::npos) << text;
-  EXPECT_NE(text.find("150 Dateien insgesamt"), std::string::npos) << text;
 }
 
 TEST_F(ReportFixture, PrintingSendsOnePdfJobWithCopiesSidesAndMedia) {
