@@ -51,7 +51,7 @@ void Ours(const std::string& out, int rows) {
   lw::TExportAssi assi;
   assi.IniFileName = out + ".ini";
   const char* captions[] = {"Name", "Größe", "Datum", "Zeit", "Ordner", "Typ"};
-  const int widthsMM[] = {36, 18, 22, 18, 42, 27};  // fits A4 portrait: no collection column
+  const int widthsMM[] = {30, 16, 22, 18, 48, 27};  // fits A4 portrait: no collection column
   for (int c = 0; c < 6; ++c) {
     auto f = std::make_unique<lw::TExpField>();
     f->Name = captions[c];

@@ -60,14 +60,38 @@ int QtAlignment(TAlignment alignment) {
 
 }  // namespace
 
+namespace {
+
+/// The Qt fonts of the font specs met so far (one per thread), so that a long document does
+/// not resolve its few fonts again on every page.
+struct ResolvedFont {
+  QFont Font;
+  double Ascent = 0;
+};
+
+const ResolvedFont& Resolve(const FontSpec& spec) {
+  thread_local std::vector<std::pair<FontSpec, ResolvedFont>> cache;
+  for (const auto& [key, font] : cache)
+    if (key == spec) return font;
+  if (cache.size() > 64) cache.clear();
+  ResolvedFont resolved;
+  resolved.Font = ScreenFont(spec);
+  resolved.Ascent = QFontMetricsF(resolved.Font).ascent();
+  cache.emplace_back(spec, std::move(resolved));
+  return cache.back().second;
+}
+
+}  // namespace
+
 void ReplayPage(const PageDrawing& page, QPainter& painter) {
   std::vector<QFont> fonts;
   std::vector<double> ascents;
   std::vector<QColor> colors;
   fonts.reserve(page.Fonts.size());
   for (const DrawFont& f : page.Fonts) {
-    fonts.push_back(ScreenFont(f.Spec));
-    ascents.push_back(QFontMetricsF(fonts.back()).ascent());
+    const ResolvedFont& resolved = Resolve(f.Spec);
+    fonts.push_back(resolved.Font);
+    ascents.push_back(resolved.Ascent);
     colors.emplace_back(QRgb(ColorToArgb(f.Color)));
   }
   int current = -1;
