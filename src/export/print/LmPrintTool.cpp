@@ -77,7 +77,9 @@ bool TLmPrintTool::Execute(ReportRequest& request, ExportServices& services) {
   int pageW = 0, pageH = 0;
   GetPageSizeOrientation(pageW, pageH, false);
 
-  const TPrintExportFmt kind = Preview ? pefPrint : request.PrintFormat;
+  // The window's preview is a run of its own (request.IsPreview, first page as an image); the
+  // tool never sends a print job in place of a preview.
+  const TPrintExportFmt kind = request.PrintFormat;
   switch (kind) {
     case pefPDF: {
       if (request.FileName.empty()) return false;

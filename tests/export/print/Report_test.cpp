@@ -362,6 +362,20 @@ TEST_F(LayoutTest, CaptionsOnceFooterLastAndBandsTallerThanAPageAreSplit) {
   EXPECT_GT(all.find("150 Dateien insgesamt"), all.find("nachher"));
 }
 
+TEST_F(LayoutTest, GroupHeadersShowTheirCellsAndKeepTheirRecord) {
+  FakeRow header = Group({"/daten", "3 Dateien"});
+  header.KeepRecord = true;
+  listing.Rows = {header, Data({"eins.txt", "1"}), Group({"/leer"}, false), Data({"zwei.txt", "2"})};
+  listing.Rows[2].Values = {"drei.txt", "3"};
+  const std::vector<std::string> pages = Layout();
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string& text = pages[0];
+  EXPECT_NE(text.find("/daten, 3 Dateien\n"), std::string::npos) << text;
+  EXPECT_LT(text.find("/daten"), text.find("eins.txt"));
+  EXPECT_EQ(text.find("/leer"), std::string::npos) << "a header that does not print";
+  EXPECT_EQ(Count(text, "eins.txt"), 1);
+}
+
 TEST_F(LayoutTest, MarginsLargerThanThePageStillEnd) {
   tool.SetMarginTop(200);
   tool.SetMarginBottom(200);
