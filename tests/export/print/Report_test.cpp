@@ -481,3 +481,20 @@ TEST_F(ReportFixture, FooterBordersAndOddLineBackgrounds) {
 
 }  // namespace
 }  // namespace lw::test
+
+namespace lw::test {
+namespace {
+
+TEST(PageImageTest, CroppingKeepsOnlyWhatIsNotWhite) {
+  PageDrawing page(MMToUnits(210), MMToUnits(297));
+  page.Fill({100, 200, 50, 20}, RGBColor(0, 0, 0xFF));
+  const QImage full = RenderPage(page);
+  EXPECT_EQ(full.size(), QSize(794, 1123));
+  const QImage cropped = CropToContent(full);
+  EXPECT_EQ(cropped.size(), QSize(50, 20));
+  const QImage blank = RenderPage(PageDrawing(100, 100));
+  EXPECT_EQ(CropToContent(blank).size(), blank.size());  // nothing to cut to
+}
+
+}  // namespace
+}  // namespace lw::test
