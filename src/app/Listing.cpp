@@ -4,6 +4,7 @@
 
 #include "columns/FileInfoCol.h"
 #include "export/excel/ExcelExport.h"
+#include "platform/Printers.h"
 #include "foundation/LmIni.h"
 #include "foundation/NaturalCompare.h"
 #include "scan/FileFilterSettings.h"
@@ -52,9 +53,11 @@ TListing::TListing(IMessages& messages, ISearchProgress& progress, std::string s
   ExportAssi.FieldsAllowMove = false;
   ExportAssi.FieldsAllowHide = false;
   Export.Messages = &messages;
-  // Page header and footer texts come with the print settings; until then the workbook has
-  // none.
-  AddExcelWriterFactory(Export);
+  // The page formats go to the print tool, whose header, footer and paper also reach the
+  // HTML, RTF and Excel writers.
+  FPrinters = CreateCupsPrinterSystem();
+  PrintTool.SetPrinterSystem(FPrinters.get());
+  AttachPrintTool(Export, PrintTool);
   ColTemplates.Profiles().SetFileName(FSettingsFile);
   ColTemplates.OnGetChosen = [this] { return Columns.ChosenValues(); };
   ColTemplates.OnApply = [this](const std::vector<TFileSelType>& columns) {

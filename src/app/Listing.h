@@ -16,6 +16,7 @@
 #include "columns/DefaultColumnServices.h"
 #include "export/ExportAssi.h"
 #include "export/ExportRun.h"
+#include "export/print/LmPrintTool.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Messages.h"
 #include "layout/LayoutOptions.h"
@@ -57,6 +58,8 @@ class TListing {
 
   /// Services of the export runs (messages are set by the listing).
   ExportServices Export;
+  /// Page setup, PDF options and the output of the page formats (printers through CUPS).
+  TLmPrintTool PrintTool;
   /// Shows the export window; none: a run without a window needs both batch keys.
   TExportAssi::ShowDialogEvent OnShowExportDialog;
   /// The window caption changed.
@@ -106,6 +109,7 @@ class TListing {
 
   IMessages& FMessages;
   std::string FSettingsFile;
+  std::unique_ptr<IPrinterSystem> FPrinters;
   // Type names, icons and property readers, made when the first search needs them.
   std::unique_ptr<DefaultColumnServices> FColumnServices;
   TCommandLine FCommandLine;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QString>
 
@@ -34,6 +35,11 @@ bool QtClipboard::Put(const ClipboardContent& content) {
     data->setData(QStringLiteral("application/rtf"), rtf);
     data->setData(QStringLiteral("application/x-qt-windows-mime;value=\"Rich Text Format\""),
                   rtf);
+  }
+  if (content.PngImage) {
+    const QByteArray png = Bytes(*content.PngImage);
+    data->setData(QStringLiteral("image/png"), png);
+    data->setImageData(QImage::fromData(png, "PNG"));
   }
   clipboard->setMimeData(data);  // takes ownership
   return true;

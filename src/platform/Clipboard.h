@@ -18,6 +18,8 @@ struct ClipboardContent {
   std::optional<std::string> HtmlSource;
   /// Bytes of the registered format "Rich Text Format".
   std::optional<std::string> RichText;
+  /// A picture as PNG bytes (offered as image/png and as the desktop's image).
+  std::optional<std::string> PngImage;
 };
 
 class IClipboard {

@@ -1,8 +1,10 @@
 #include "platform/TextMetrics.h"
+#include "platform/QtFonts.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,33 @@ class ApproximateTextMetrics final : public TextMetrics {
     });
     return static_cast<int>(lines) * LineHeight(font);
   }
+  std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8, int widthPx,
+                                     std::vector<int>* widths = nullptr) override {
+    const std::size_t perLine =
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::max(widthPx, 1) / DigitWidth(font)));
+    std::vector<std::string> out;
+    ForEachLine(utf8, [&](std::string_view line) {
+      std::string current;
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool lead = (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        if (lead && n == perLine) {
+          out.push_back(std::move(current));
+          current.clear();
+          n = 0;
+        }
+        if (lead) ++n;
+        current += line[i];
+      }
+      out.push_back(std::move(current));
+    });
+    if (widths) {
+      widths->clear();
+      for (const std::string& line : out) widths->push_back(TextWidth(font, line));
+    }
+    return out;
+  }
+  double Ascent(const FontSpec& font) override { return FontPixelSize(font.SizePt) * 0.9; }
 
  private:
   static int DigitWidth(const FontSpec& font) {
@@ -82,8 +111,8 @@ class ApproximateTextMetrics final : public TextMetrics {
 
 // ---------------------------------------------------------------------------------------------
 
-/// Makes sure a GUI application object exists, which font loading needs. Returns false when
-/// the process runs a non-GUI application object, under which fonts cannot be used.
+}  // namespace
+
 bool EnsureGuiApplication() {
   if (QCoreApplication* app = QCoreApplication::instance())
     return qobject_cast<QGuiApplication*>(app) != nullptr;
@@ -99,6 +128,8 @@ bool EnsureGuiApplication() {
   return app != nullptr;
 }
 
+namespace {
+
 /// The metric-compatible free font to fall back to for common office fonts.
 QString MetricCompatibleFamily(const std::string& name) {
   const QString n = QString::fromStdString(name).trimmed().toLower();
@@ -108,6 +139,23 @@ QString MetricCompatibleFamily(const std::string& name) {
   if (n == "courier new" || n == "courier") return QStringLiteral("Liberation Mono");
   return {};
 }
+
+}  // namespace
+
+QFont ScreenFont(const FontSpec& wanted) {
+  QFont font;
+  QStringList families{QString::fromStdString(wanted.Name)};
+  if (const QString alias = MetricCompatibleFamily(wanted.Name); !alias.isEmpty()) families << alias;
+  font.setFamilies(families);
+  font.setPixelSize(FontPixelSize(wanted.SizePt));
+  font.setBold(wanted.Bold);
+  font.setItalic(wanted.Italic);
+  font.setUnderline(wanted.Underline);
+  font.setStrikeOut(wanted.StrikeOut);
+  return font;
+}
+
+namespace {
 
 class QtTextMetrics final : public TextMetrics {
  public:
@@ -154,29 +202,57 @@ class QtTextMetrics final : public TextMetrics {
     return lines * LineHeight(font);
   }
 
+  std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8, int widthPx,
+                                     std::vector<int>* widths = nullptr) override {
+    Entry& e = Lookup(font);
+    const qreal width = std::max(widthPx, 1);
+    std::vector<std::string> out;
+    if (widths) widths->clear();
+    ForEachLine(utf8, [&](std::string_view line) {
+      const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+      const int advance = text.isEmpty() ? 0 : e.Metrics.horizontalAdvance(text);
+      if (advance <= width) {
+        out.emplace_back(line);
+        if (widths) widths->push_back(advance);
+        return;
+      }
+      QTextLayout layout(text, e.Font);
+      QTextOption option;
+      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(width);
+        QString part = text.mid(l.textStart(), l.textLength());
+        while (part.endsWith(QLatin1Char(' '))) part.chop(1);
+        out.push_back(part.toStdString());
+        if (widths) widths->push_back(e.Metrics.horizontalAdvance(part));
+      }
+      layout.endLayout();
+    });
+    if (out.empty()) {
+      out.emplace_back();
+      if (widths) widths->push_back(0);
+    }
+    return out;
+  }
+
+  double Ascent(const FontSpec& font) override { return Lookup(font).MetricsF.ascent(); }
+
  private:
   struct Entry {
-    explicit Entry(const QFont& font) : Font(font), Metrics(font) {}
+    explicit Entry(const QFont& font) : Font(font), Metrics(font), MetricsF(font) {}
     QFont Font;
     QFontMetrics Metrics;
+    QFontMetricsF MetricsF;
     int DigitWidth = -1;
   };
 
   Entry& Lookup(const FontSpec& wanted) {
     const std::string key = FontKey(wanted);
     auto it = FCache.find(key);
-    if (it == FCache.end()) {
-      QFont font;
-      QStringList families{QString::fromStdString(wanted.Name)};
-      if (const QString alias = MetricCompatibleFamily(wanted.Name); !alias.isEmpty()) families << alias;
-      font.setFamilies(families);
-      font.setPixelSize(FontPixelSize(wanted.SizePt));
-      font.setBold(wanted.Bold);
-      font.setItalic(wanted.Italic);
-      font.setUnderline(wanted.Underline);
-      font.setStrikeOut(wanted.StrikeOut);
-      it = FCache.emplace(key, std::make_unique<Entry>(font)).first;
-    }
+    if (it == FCache.end())
+      it = FCache.emplace(key, std::make_unique<Entry>(ScreenFont(wanted))).first;
     return *it->second;
   }
 
@@ -184,6 +260,34 @@ class QtTextMetrics final : public TextMetrics {
 };
 
 }  // namespace
+
+std::vector<std::string> TextMetrics::WrapLines(const FontSpec& font, std::string_view utf8,
+                                                int widthPx, std::vector<int>* widths) {
+  std::vector<std::string> out;
+  ForEachLine(utf8, [&](std::string_view line) {
+    std::string current;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+      std::size_t end = line.find(' ', start);
+      if (end == std::string_view::npos) end = line.size();
+      const std::string_view word = line.substr(start, end - start);
+      std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
+      if (!current.empty() && TextWidth(font, candidate) > widthPx) {
+        out.push_back(std::move(current));
+        current = std::string(word);
+      } else {
+        current = std::move(candidate);
+      }
+      start = end + 1;
+    }
+    out.push_back(std::move(current));
+  });
+  if (widths) {
+    widths->clear();
+    for (const std::string& line : out) widths->push_back(TextWidth(font, line));
+  }
+  return out;
+}
 
 std::unique_ptr<TextMetrics> CreateScreenTextMetrics() {
   if (!EnsureGuiApplication()) return CreateApproximateTextMetrics();

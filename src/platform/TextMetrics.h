@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lw {
 
@@ -43,6 +44,15 @@ class TextMetrics {
   /// is broken inside, and every line end (CR LF, LF or CR) starts a new line. An empty
   /// text is one line high.
   virtual int WrappedTextHeight(const FontSpec& font, std::string_view utf8, int widthPx) = 0;
+  /// The lines of the text wrapped the same way as WrappedTextHeight counts them (blanks at
+  /// a break are dropped). An empty text gives one empty line. With `widths`, the advance
+  /// width of every line is given too. The default breaks at line ends and between words by
+  /// TextWidth.
+  virtual std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8,
+                                             int widthPx, std::vector<int>* widths = nullptr);
+  /// The height above the baseline in pixels (fractions kept, for placing text on a page).
+  /// The default is four fifths of the line height.
+  virtual double Ascent(const FontSpec& font) { return LineHeight(font) * 0.8; }
 };
 
 /// Metrics from the installed fonts through Qt (no display needed, see above). Arial,

@@ -64,3 +64,9 @@ std::optional<std::string> RunUnprivileged(const std::function<std::string()>& w
         GTEST_SKIP() << (what) << " is not installed; the check against it is skipped"; \
     }                                                                                 \
   } while (0)
+
+/// Declares `var` as the full path of program `name` (searched in PATH), or ends the test as
+/// LW_REQUIRE_TOOL does.
+#define LW_FIND_TOOL(var, name)                                 \
+  const std::string var = ::lw::test::FindProgram({(name)});   \
+  LW_REQUIRE_TOOL(!var.empty(), (name))

@@ -1,0 +1,440 @@
+#include "export/print/Report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/TextMetrics.h"
+
+namespace lw {
+
+DrawFont ToDrawFont(const TExportFont& font) {
+  DrawFont f;
+  f.Spec.Name = font.Name.empty() ? std::string("Arial") : font.Name;
+  f.Spec.SizePt = font.Size > 0 ? font.Size : 10;
+  f.Spec.Bold = font.Bold;
+  f.Spec.Italic = font.Italic;
+  f.Spec.Underline = font.Underline;
+  f.Spec.StrikeOut = font.StrikeOut;
+  f.Color = font.Color == clNone ? clBlack : ResolveColor(font.Color);
+  return f;
+}
+
+ReportSettings MakeReportSettings(const TLmPrintToolPlain& tool, const TExportSettings& settings,
+                                  double lineSpacingMM, bool colorizeGroupHeader) {
+  ReportSettings s;
+  tool.GetPageSizeOrientation(s.PageWidthMM, s.PageHeightMM, false);
+  s.MarginLeftMM = tool.MarginLeft();
+  s.MarginTopMM = tool.MarginTop();
+  s.MarginRightMM = tool.MarginRight();
+  s.MarginBottomMM = tool.MarginBottom();
+  s.PageHead = tool.PageHead;
+  s.PageFoot = tool.PageFoot;
+  s.PageNumberPlaceholder = tool.PageNumberPlaceholder;
+  s.FontHeader = settings.FontHeader;
+  s.FontGroupHeader = settings.FontGroupHeader;
+  s.FontLinesOdd = settings.FontLinesOdd;
+  s.FontLinesEven = settings.FontLinesEven;
+  s.UseLinesOdd = settings.UseLinesOdd;
+  s.RecordLines = settings.RecordLines;
+  s.LineSpacingMM = lineSpacingMM;
+  s.FieldNamesDisplay = settings.FieldNamesDisplayType;
+  s.ColorizeGroupHeader = colorizeGroupHeader;
+  return s;
+}
+
+namespace {
+
+/// Distance of the header and footer texts from their band's edge (about 1.1 mm).
+constexpr double kHeadFootOffset = 4;
+
+/// One piece of a band: a drawing in band coordinates (x on the page, y from the band's top).
+struct BandItem {
+  double Top = 0;
+  double Bottom = 0;
+  DrawOp Op;
+  DrawFont Font;  // for text runs
+};
+
+struct Band {
+  double Height = 0;
+  TColor Background = clNone;
+  bool LineTop = false;
+  bool LineBottom = false;
+  bool LinesLeftRight = false;
+  std::vector<BandItem> Items;
+};
+
+bool IsVisibleFill(TColor color) {
+  return color != clNone && (ResolveColor(color) & 0xFFFFFF) != 0xFFFFFF;
+}
+
+class ReportLayout {
+ public:
+  ReportLayout(TExportAssi& assi, const OutputFields& output, const ReportSettings& settings,
+               TextMetrics& metrics, IPageSink& sink)
+      : FAssi(assi), FOutput(output), FS(settings), FMetrics(metrics), FSink(sink) {
+    FPageW = MMToUnits(settings.PageWidthMM);
+    FPageH = MMToUnits(settings.PageHeightMM);
+    FLeft = MMToUnits(settings.MarginLeftMM);
+    FRight = FPageW - MMToUnits(settings.MarginRightMM);
+    FTop = MMToUnits(settings.MarginTopMM);
+    FBottom = FPageH - MMToUnits(settings.MarginBottomMM);
+    if (FRight < FLeft + 1) FRight = FLeft + 1;
+    if (FBottom < FTop + 1) FBottom = FTop + 1;
+    const double spacing = std::max(0.0, settings.LineSpacingMM);
+    FRowSpace = std::round(MMToUnits(settings.RecordLines ? spacing : spacing / 2));
+    // Columns: running left edge from the left margin, 5 mm between columns.
+    double leftMM = 0;
+    for (const TExpField* field : output.Fields) {
+      const int widthMM = field->CalcedWidthInMM > 0 ? field->CalcedWidthInMM : std::max(5, field->WidthInMM);
+      FColumns.push_back({FLeft + MMToUnits(leftMM), MMToUnits(widthMM)});
+      leftMM += widthMM + kColumnGapMM;
+    }
+  }
+
+  ReportResult Run(const std::function<void(int)>& onProgress) {
+    FAssi.RecNo = 0;
+    StartPage();
+    if (Band title = TitleBand(); !title.Items.empty()) Place(title);
+    std::vector<std::string> cells;
+    TExpCellValue cell;
+    int counter = 0;
+    while (!FResult.Stopped && FAssi.OnHasNextRecord(FAssi)) {
+      if (FS.Preview && counter >= FS.PreviewMaxRecords) break;
+      ++counter;
+      cells.clear();
+      bool isNewGroup = false;
+      bool printBand = true;
+      bool incRecNo = true;
+      if (FAssi.OnGetGroupHeader) FAssi.OnGetGroupHeader(FAssi, cells, isNewGroup, printBand, incRecNo);
+      if (isNewGroup && printBand) {
+        Band band = GroupBand(cells);
+        Place(band);
+      } else if (!isNewGroup) {
+        Band band = DetailBand(cell);
+        Place(band);
+        ++FResult.Records;
+      }
+      if (incRecNo) {
+        if (FAssi.OnNextRecord) FAssi.OnNextRecord(FAssi);
+        ++FAssi.RecNo;
+        FAssi.SkipNotSelRecords();
+        if (onProgress) onProgress(FAssi.RecNo);
+      }
+    }
+    if (!FResult.Stopped && FAssi.OnGetFooter) {
+      std::string footer;
+      FAssi.OnGetFooter(FAssi, footer);
+      if (!footer.empty()) {
+        Band band = SummaryBand(footer);
+        Place(band);
+      }
+    }
+    if (!FResult.Stopped) FinishPage();
+    return FResult;
+  }
+
+ private:
+  struct Column {
+    double X;
+    double W;
+  };
+
+  // --- bands
+
+  /// Adds a wrapped label; returns its bottom.
+  double AddLabel(Band& band, double x, double y, double w, const DrawFont& font,
+                  TAlignment alignment, std::string_view text) {
+    const int lineHeight = FMetrics.LineHeight(font.Spec);
+    std::vector<std::string> lines =
+        FMetrics.WrapLines(font.Spec, text, static_cast<int>(std::floor(w)), &FWidths);
+    double top = y;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!lines[i].empty()) {
+        DrawTextRun run;
+        run.Box = {x, top, w, static_cast<double>(lineHeight)};
+        run.Alignment = alignment;
+        run.TextWidth = i < FWidths.size() ? FWidths[i] : -1;
+        run.Text = std::move(lines[i]);
+        band.Items.push_back({top, top + lineHeight, std::move(run), font});
+      }
+      top += lineHeight;
+    }
+    return top;
+  }
+
+  Band TitleBand() {
+    Band band;
+    bool any = false;
+    const DrawFont font = ToDrawFont(FS.FontHeader);
+    double bottom = 0;
+    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+      const TExpField& field = *FOutput.Fields[static_cast<int>(i)];
+      const std::string caption = GetFieldNamesDisplay(field, FS.FieldNamesDisplay);
+      if (!caption.empty()) any = true;
+      bottom = std::max(bottom, AddLabel(band, FColumns[i].X, 0, FColumns[i].W, font, field.Alignment, caption));
+    }
+    if (!any) return {};
+    band.Height = bottom;
+    band.Background = FS.FontHeader.Background();
+    band.LineBottom = !FS.RecordLines;
+    return band;
+  }
+
+  TColor OddEvenColor(int counter) const {
+    const bool odd = FS.UseLinesOdd && (counter + 1) % 2 != 0;
+    return odd ? FS.FontLinesOdd.Background() : FS.FontLinesEven.Background();
+  }
+
+  Band GroupBand(const std::vector<std::string>& cells) {
+    Band band;
+    std::string text;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i) text += ", ";
+      text += cells[i];
+    }
+    TExportFont base;
+    base.Size = 10;
+    base.Color = clBlack;
+    const DrawFont font = ToDrawFont(FS.ColorizeGroupHeader ? FS.FontGroupHeader : base);
+    const double bottom = AddLabel(band, FLeft, FRowSpace, FRight - FLeft, font, taLeftJustify, text);
+    band.Height = bottom + FRowSpace;
+    band.Background = FS.ColorizeGroupHeader ? FS.FontGroupHeader.Background() : OddEvenColor(FOddEven);
+    band.LineTop = FS.RecordLines;
+    return band;
+  }
+
+  Band DetailBand(TExpCellValue& cell) {
+    Band band;
+    band.Background = OddEvenColor(FOddEven);
+    band.LineTop = FS.RecordLines;
+    ++FOddEven;
+    const bool odd = FS.UseLinesOdd && FOddEven % 2 != 0;
+    FAssi.IsLineEven = !odd;
+    const DrawFont font = ToDrawFont(odd ? FS.FontLinesOdd : FS.FontLinesEven);
+    double height = FRowSpace + FMetrics.LineHeight(font.Spec) + FRowSpace;
+    std::string text;
+    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+      TExpField& field = *FOutput.Fields[static_cast<int>(i)];
+      cell.Reset();
+      cell.ContentHeight = static_cast<int>(height);
+      FAssi.CellFontColor = clNone;
+      text.clear();
+      if (field.SubFields().Count() > 0) {
+        for (TExpField* sub : field.SubFields()) {
+          cell.Reset();
+          FAssi.OnGetValue(FAssi, *sub, cell);
+          text += sub->GetCaption();
+          text += ": ";
+          text += cell.Value;
+          text += "\r\n";
+        }
+        if (!text.empty()) text.resize(text.size() - 2);  // no empty line below the last
+      } else {
+        FAssi.OnGetValue(FAssi, field, cell);
+        text = cell.Prefix + cell.Value + cell.Suffix;
+      }
+      const double margin = std::clamp<double>(cell.MarginLeft, 0, FColumns[i].W - 1);
+      DrawFont cellFont = font;
+      if (FAssi.CellFontColor != clNone) cellFont.Color = ResolveColor(FAssi.CellFontColor);
+      const double x = FColumns[i].X + margin;
+      const double w = FColumns[i].W - margin;
+      const double bottom = AddLabel(band, x, FRowSpace, w, cellFont, field.Alignment, text);
+      if (!cell.Command.empty()) {
+        BandItem link;
+        link.Top = FRowSpace;
+        link.Bottom = bottom;
+        link.Op = DrawLink{{x, FRowSpace, w, bottom - FRowSpace}, cell.Command};
+        band.Items.push_back(std::move(link));
+      }
+      height = std::max(height, bottom + FRowSpace);
+    }
+    band.Height = height;
+    return band;
+  }
+
+  Band SummaryBand(const std::string& footer) {
+    Band band;
+    const bool odd = FS.UseLinesOdd && (FOddEven + 1) % 2 != 0;
+    const TExportFont& f = FS.HighlightGroupHeader ? FS.FontGroupHeader : odd ? FS.FontLinesOdd : FS.FontLinesEven;
+    band.Background = FS.HighlightGroupHeader ? FS.FontGroupHeader.Background() : OddEvenColor(FOddEven);
+    band.LineTop = FS.RecordLines;
+    const double bottom = AddLabel(band, FLeft, FRowSpace, FRight - FLeft, ToDrawFont(f), taLeftJustify, footer);
+    band.Height = bottom + FRowSpace;
+    return band;
+  }
+
+  Band HeadFootBand(const TPrintHeadFoot& hf, int page) {
+    Band band;
+    if (hf.Caption.empty()) return band;
+    TExportFont font = hf.Font;
+    const double bottom = AddLabel(band, FLeft + 2, kHeadFootOffset, FRight - FLeft - 4, ToDrawFont(font),
+                                   hf.Alignment, hf.PageText(page, FS.PageNumberPlaceholder));
+    band.Height = bottom + kHeadFootOffset;
+    band.Background = hf.BackgroundColor;
+    band.LineTop = hf.Border == hfbTop || hf.Border == hfbTopBottom || hf.Border == hfbAll;
+    band.LineBottom = hf.Border == hfbBottom || hf.Border == hfbTopBottom || hf.Border == hfbAll;
+    band.LinesLeftRight = hf.Border == hfbAll;
+    return band;
+  }
+
+  // --- pages
+
+  void StartPage() {
+    ++FPageNumber;
+    FPage = std::make_unique<PageDrawing>(FPageW, FPageH);
+    FPage->Number = FPageNumber;
+    FLastFontIndex = -1;  // font indexes belong to their page
+    Band head = HeadFootBand(FS.PageHead, FPageNumber);
+    Band foot = HeadFootBand(FS.PageFoot, FPageNumber);
+    // Header and footer never take more than a third of the page each.
+    const double limit = (FBottom - FTop) / 3;
+    head.Height = std::min(head.Height, limit);
+    foot.Height = std::min(foot.Height, limit);
+    if (head.Height > 0) Draw(head, FTop, head.Height);
+    FBodyTop = FTop + head.Height;
+    FBodyBottom = FBottom - foot.Height;
+    FFoot = std::move(foot);
+    FY = FBodyTop;
+    FPageHasContent = false;
+  }
+
+  void FinishPage() {
+    if (FFoot.Height > 0) Draw(FFoot, FBodyBottom, FFoot.Height);
+    ++FResult.Pages;
+    if (!FSink.AddPage(*FPage)) FResult.Stopped = true;
+    FPage.reset();
+  }
+
+  void NextPage() {
+    FinishPage();
+    if (!FResult.Stopped) StartPage();
+  }
+
+  /// Draws the items of a band whose top is at `y` (items clipped at `height`).
+  void Draw(Band& band, double y, double height, bool consume = false) {
+    const DrawRect box{FLeft, y, FRight - FLeft, height};
+    if (IsVisibleFill(band.Background)) FPage->Fill(box, band.Background);
+    for (BandItem& item : band.Items) {
+      if (item.Top >= height) continue;
+      DrawOp op = consume ? std::move(item.Op) : item.Op;
+      std::visit(
+          [&](auto& o) {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, DrawTextRun>) {
+              o.Box.Y += y;
+              if (FLastFontIndex < 0 || !(FLastFont == item.Font)) {
+                FLastFont = item.Font;
+                FLastFontIndex = FPage->FontIndex(item.Font);
+              }
+              o.Font = FLastFontIndex;
+              if (item.Bottom > height) {
+                o.Box.H = height - item.Top;  // clipped: drawn inside its cut box
+                o.TextWidth = -1;
+              }
+            } else if constexpr (std::is_same_v<T, DrawLine>) {
+              o.Y1 += y;
+              o.Y2 += y;
+            } else {
+              o.Box.Y += y;
+              if (item.Bottom > height) o.Box.H = height - item.Top;
+            }
+          },
+          op);
+      FPage->Ops.push_back(std::move(op));
+    }
+    if (band.LineTop) FPage->Line(box.X, box.Y, box.Right(), box.Y);
+    if (band.LineBottom) FPage->Line(box.X, box.Bottom(), box.Right(), box.Bottom());
+    if (band.LinesLeftRight) {
+      FPage->Line(box.X, box.Y, box.X, box.Bottom());
+      FPage->Line(box.Right(), box.Y, box.Right(), box.Bottom());
+    }
+    FPageHasContent = true;
+  }
+
+  /// Places a band at the running position, starting new pages as needed.
+  void Place(Band& band) {
+    while (!FResult.Stopped) {
+      const double available = FBodyBottom - FY;
+      if (band.Height <= available + 0.001) {
+        Draw(band, FY, band.Height, true);
+        FY += band.Height;
+        return;
+      }
+      if (FY > FBodyTop + 0.001) {
+        NextPage();
+        continue;
+      }
+      // Taller than a whole page: the items that fit go here, the rest to the next page.
+      std::vector<BandItem> rest;
+      double cut = 0;
+      for (const BandItem& item : band.Items)
+        if (item.Bottom <= available + 0.001) cut = std::max(cut, item.Bottom);
+      if (cut <= 0) cut = available;  // a single piece taller than the page: clipped
+      Band piece = band;
+      piece.Items.clear();
+      piece.LineBottom = false;
+      for (BandItem& item : band.Items) {
+        if (item.Top < cut) piece.Items.push_back(item);
+        else rest.push_back(std::move(item));
+      }
+      piece.Height = available;
+      Draw(piece, FY, available);
+      if (rest.empty()) {
+        FY = FBodyBottom;
+        return;
+      }
+      double shift = rest.front().Top;
+      for (const BandItem& item : rest) shift = std::min(shift, item.Top);
+      for (BandItem& item : rest) {
+        item.Top -= shift;
+        item.Bottom -= shift;
+        std::visit(
+            [&](auto& o) {
+              using T = std::decay_t<decltype(o)>;
+              if constexpr (std::is_same_v<T, DrawLine>) {
+                o.Y1 -= shift;
+                o.Y2 -= shift;
+              } else {
+                o.Box.Y -= shift;
+              }
+            },
+            item.Op);
+      }
+      band.Items = std::move(rest);
+      band.Height = std::max(band.Height - shift, 1.0);
+      band.LineTop = false;
+      NextPage();
+    }
+  }
+
+  TExportAssi& FAssi;
+  const OutputFields& FOutput;
+  const ReportSettings& FS;
+  TextMetrics& FMetrics;
+  IPageSink& FSink;
+  double FPageW, FPageH, FLeft, FRight, FTop, FBottom;
+  double FRowSpace = 0;
+  std::vector<Column> FColumns;
+  std::unique_ptr<PageDrawing> FPage;
+  Band FFoot;
+  double FBodyTop = 0, FBodyBottom = 0, FY = 0;
+  bool FPageHasContent = false;
+  int FPageNumber = 0;
+  int FOddEven = 0;
+  std::vector<int> FWidths;
+  DrawFont FLastFont;
+  int FLastFontIndex = -1;
+  ReportResult FResult;
+};
+
+}  // namespace
+
+ReportResult RunBandedReport(TExportAssi& assi, const OutputFields& output,
+                             const ReportSettings& settings, TextMetrics& metrics, IPageSink& sink,
+                             const std::function<void(int)>& onProgress) {
+  ReportLayout layout(assi, output, settings, metrics, sink);
+  return layout.Run(onProgress);
+}
+
+}  // namespace lw
