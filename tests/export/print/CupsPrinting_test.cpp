@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/Printers.h"
+#include "platform/Process.h"
 #include "support/Tools.h"
 #include "support/TestDir.h"
 

@@ -17,6 +17,7 @@
 #include "foundation/LmMemIniFile.h"
 #include "platform/Printers.h"
 #include "platform/TextMetrics.h"
+#include "platform/Process.h"
 #include "support/Tools.h"
 
 namespace lw::test {
