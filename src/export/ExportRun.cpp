@@ -526,9 +526,9 @@ std::vector<std::string> ExportProfileNames(const std::string& iniFileName) {
 }
 
 bool CanWriteFormat(TExpFormat format) {
-  // The page formats (print, PDF, page images, RTF of page images) need the report, which this
-  // build does not have yet.
-  return !IsReportFormat(format) && format != efWord;
+  // The Word format of the original program (a document driven through Word itself) has no
+  // writer here; RTF opens in every word processor.
+  return format != efWord;
 }
 
 }  // namespace lw

@@ -191,10 +191,6 @@ TEST(BatchRun, ErrorsNameTheirWordAndWriteNothing) {
        "ist ein Ordner"},
       {{"-d", "DATEN", "--template", "Fehlt", "-o", "AUS/l.csv"}, ExitCode::BadArguments,
        "Vorhandene Export-Vorlagen:\n  CSV"},
-      {{"-d", "DATEN", "-f", "pdf", "-o", "AUS/l.pdf"}, ExitCode::Failed,
-       "Das Format \"PDF\" kann diese Ausgabe des Programms noch nicht schreiben."},
-      {{"-d", "DATEN", "--template", "Seiten", "-o", "AUS/l.pdf"}, ExitCode::Failed,
-       "Das Format \"PDF\" kann"},
       {{"-d", "DATEN", "-f", "cvs", "-o", "AUS/l.csv"}, ExitCode::BadArguments,
        "Unbekanntes Format \"cvs\". Meinten Sie \"csv\"?"},
       {{"Dri=DATEN", "-o", "AUS/l.csv"}, ExitCode::BadArguments, "\"Dri=\""},
@@ -208,7 +204,6 @@ TEST(BatchRun, ErrorsNameTheirWordAndWriteNothing) {
   b.dir.WriteFile("Daten/a.txt", "a");
   b.dir.MakeDir("aus");
   b.AddProfile(1, "CSV", efCSV);
-  b.AddProfile(2, "Seiten", efPDF);
   for (const auto& c : cases) {
     std::vector<std::string> args;
     for (std::string a : c.args) {

@@ -93,7 +93,7 @@ TEST(ProgramEntry, ListsAnswerOnStdout) {
   EXPECT_NE(text.find("Bilder EXIF"), std::string::npos);
   EXPECT_NE(text.find("langsam"), std::string::npos);
   EXPECT_NE(text.find("json"), std::string::npos);
-  EXPECT_NE(text.find("noch nicht verfügbar"), std::string::npos);  // the page formats
+  EXPECT_NE(text.find("pdf"), std::string::npos);
 }
 
 TEST(ProgramEntry, AnUnknownWordEndsEveryKindOfStart) {
