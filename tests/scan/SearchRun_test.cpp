@@ -110,38 +110,30 @@ TEST_F(SearchRunTest, DescendingSizeSortWithFolderRows) {
 
 TEST_F(SearchRunTest, SortByAColumnThatIsNotShown) {
   AddFolder("A", -1);
+  // By name, showing only the sizes: the rows come in the names' order.
   run.Settings.Columns = {fstFileSizeBytes};
   run.Settings.SortField = fstFileNameExtReal;
   ASSERT_TRUE(run.StartSearchPre());
-  EXPECT_TRUE(run.HasExtraSortCol);
-  EXPECT_EQ(run.RealSortCol, 3);
-  EXPECT_TRUE(run.HasExtraFileNameCol);
-  EXPECT_EQ(run.SortCol2, 4);
-  EXPECT_EQ(run.SortCol2Prefix, TSearchRun::ColPath);
   EXPECT_EQ(Rows(2), (std::vector<std::string>{"F A 300", "F A/B 100", "F A 10", "F A/B 1"}));
-  // The extra column keeps the bare name; the folder column completes the path.
-  EXPECT_EQ(run.Files.GetCell(4, 0), "big.txt");
 
+  // By size, showing only the names.
   run.Settings.Columns = {fstFileNameExtReal};
   run.Settings.SortField = fstFileSizeBytes;
   ASSERT_TRUE(run.StartSearchPre());
   EXPECT_EQ(run.SortColContentType, ctInteger);
-  EXPECT_EQ(run.SortCol2, 2);  // the chosen name column, joined to the folder
-  EXPECT_FALSE(run.HasExtraFileNameCol);
   EXPECT_EQ(Rows(2), (std::vector<std::string>{"F A/B tiny.txt", "F A small.txt", "F A/B mid.txt",
                                                "F A big.txt"}));
 
-  // Sorted by the chosen full path: no second key.
-  run.Settings.Columns = {fstDirAndFileNameReal, fstFileNameExtReal};
+  // By the name, and by the full path shown beside it.
+  run.Settings.Columns = {fstFileNameExtReal, fstDirAndFileNameReal};
   run.Settings.SortField = fstFileNameExtReal;
   ASSERT_TRUE(run.StartSearchPre());
-  EXPECT_EQ(run.UserSortCol, 3);
-  EXPECT_EQ(run.SortCol2, 2);
-  EXPECT_EQ(run.SortCol2Prefix, -1);
-  EXPECT_FALSE(run.HasExtraFileNameCol);
+  EXPECT_EQ(Rows(2), (std::vector<std::string>{"F A big.txt", "F A/B mid.txt", "F A small.txt",
+                                               "F A/B tiny.txt"}));
   run.Settings.SortField = fstDirAndFileNameReal;
   ASSERT_TRUE(run.StartSearchPre());
-  EXPECT_EQ(run.SortCol2, -1);
+  EXPECT_EQ(Rows(2), (std::vector<std::string>{"F A/B mid.txt", "F A/B tiny.txt", "F A big.txt",
+                                               "F A small.txt"}));
 }
 
 TEST_F(SearchRunTest, TiesGoByTheFullPathWhicheverColumnsAreShown) {
