@@ -322,12 +322,6 @@ bool ExcelWriter::Finish(ExportRunState& run) {
   return true;
 }
 
-std::unique_ptr<ExcelWriter> MakeExcelWriter(const TExportSettings& settings,
-                                             const TExportAssi& assi,
-                                             const TPageHeadFoot& headFoot) {
-  return std::make_unique<ExcelWriter>(MakeExcelWriterSettings(settings, assi, headFoot));
-}
-
 void AddExcelWriterFactory(ExportServices& services, std::function<TPageHeadFoot()> headFoot) {
   auto previous = std::move(services.WriterFactory);
   ExportServices* owner = &services;

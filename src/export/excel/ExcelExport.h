@@ -146,11 +146,6 @@ class ExcelWriter : public ExportWriter {
   void WriteCaptionRow(ExportRunState& run, int row);
 };
 
-/// The Excel writer of a run with the window's settings and the page header and footer.
-std::unique_ptr<ExcelWriter> MakeExcelWriter(const TExportSettings& settings,
-                                             const TExportAssi& assi,
-                                             const TPageHeadFoot& headFoot = {});
-
 /// Makes the runs of `services` write efExcel with the Excel writer: the writer factory
 /// answers efExcel itself and hands every other format to the factory set before (or to the
 /// HTML, XML and RTF writers when there was none). `headFoot` gives the page header and footer
