@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace lw {
 namespace {
@@ -37,6 +39,59 @@ bool ReadAt(int fd, std::uint64_t offset, unsigned char* buffer, std::size_t siz
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+std::uint32_t Get16(const unsigned char* p, bool little) {
+  return little ? (p[0] | (p[1] << 8)) : ((p[0] << 8) | p[1]);
+}
+
+std::uint32_t Get32(const unsigned char* p, bool little) {
+  return little ? (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24))
+                : ((static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+}
+
+// Sizes read straight from the headers of PNG and TIFF files. The libraries behind Qt's
+// readers for these two formats print their complaints about damaged files on standard error
+// (libpng's default error handler, libtiff's default handlers), which a listing of a folder of
+// damaged pictures would fill; for the size alone the header is enough.
+enum class HeaderSize { NotThisFormat, Damaged, Found };
+
+HeaderSize PngSize(int fd, ImageSize& size) {
+  unsigned char h[24];
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!ReadAt(fd, 0, h, 8) || std::memcmp(h, kSignature, 8) != 0) return HeaderSize::NotThisFormat;
+  if (!ReadAt(fd, 0, h, sizeof h) || std::memcmp(h + 12, "IHDR", 4) != 0) return HeaderSize::Damaged;
+  size.Width = static_cast<int>(Get32(h + 16, false) & 0x7FFFFFFF);
+  size.Height = static_cast<int>(Get32(h + 20, false) & 0x7FFFFFFF);
+  return size.Width > 0 && size.Height > 0 ? HeaderSize::Found : HeaderSize::Damaged;
+}
+
+HeaderSize TiffSize(int fd, ImageSize& size) {
+  unsigned char h[8];
+  if (!ReadAt(fd, 0, h, sizeof h)) return HeaderSize::NotThisFormat;
+  const bool little = h[0] == 'I' && h[1] == 'I';
+  if (!(little || (h[0] == 'M' && h[1] == 'M'))) return HeaderSize::NotThisFormat;
+  if (Get16(h + 2, little) != 42) return HeaderSize::NotThisFormat;  // BigTIFF: Qt decides
+  const std::uint32_t ifd = Get32(h + 4, little);
+  unsigned char count[2];
+  if (ifd < 8 || !ReadAt(fd, ifd, count, 2)) return HeaderSize::Damaged;
+  const std::uint32_t entries = Get16(count, little);
+  std::int64_t width = 0, height = 0;
+  for (std::uint32_t i = 0; i < entries && i < 4096; ++i) {
+    unsigned char e[12];
+    if (!ReadAt(fd, ifd + 2 + 12ull * i, e, sizeof e)) return HeaderSize::Damaged;
+    const std::uint32_t tag = Get16(e, little), type = Get16(e + 2, little), n = Get32(e + 4, little);
+    if ((tag != 256 && tag != 257) || n != 1) continue;
+    std::int64_t value = -1;
+    if (type == 3) value = Get16(e + 8, little);       // SHORT
+    else if (type == 4) value = Get32(e + 8, little);  // LONG
+    if (tag == 256) width = value;
+    else height = value;
+  }
+  if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return HeaderSize::Damaged;
+  size.Width = static_cast<int>(width);
+  size.Height = static_cast<int>(height);
+  return HeaderSize::Found;
 }
 
 }  // namespace
@@ -78,6 +133,14 @@ std::optional<ImageSize> ProbeImageSize(const std::string& fileName) {
     if (!JpegStructureIsSound(fd)) {
       ::close(fd);
       return std::nullopt;
+    }
+    for (auto* header : {&PngSize, &TiffSize}) {
+      ImageSize size;
+      const HeaderSize found = header(fd, size);
+      if (found == HeaderSize::NotThisFormat) continue;
+      ::close(fd);
+      if (found == HeaderSize::Damaged) return std::nullopt;
+      return size;
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

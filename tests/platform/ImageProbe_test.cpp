@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "support/TestDir.h"
 
@@ -83,6 +84,28 @@ TEST(JpegStructureIsSound, SegmentsMustLeadToThePictureData) {
       EXPECT_FALSE(ProbeImageSize(path).has_value()) << c.name;
     }
   }
+}
+
+// The libraries behind the PNG and TIFF readers print their complaints on standard error;
+// a folder of damaged pictures must not fill the terminal of a listing.
+TEST(ProbeImageSize, DamagedPicturesAreQuiet) {
+  test::TestDir dir;
+  std::vector<std::string> names;
+  int index = 0;
+  for (const char* fixture : {"photo_exif.png", "sample.tif", "nikon_makernote.tif"}) {
+    const std::string bytes = dir.ReadFile(Fixture(fixture));
+    const std::string ext = std::string(fixture).substr(std::string(fixture).rfind('.'));
+    for (std::size_t step : {std::size_t{7}, std::size_t{13}, std::size_t{29}}) {
+      std::string damaged = bytes;
+      for (std::size_t i = 8; i < damaged.size(); i += step * 11)
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+      names.push_back(dir.WriteFile("d" + std::to_string(index++) + ext, damaged));
+    }
+    names.push_back(dir.WriteFile("cut" + std::to_string(index++) + ext, bytes.substr(0, 100)));
+  }
+  testing::internal::CaptureStderr();
+  for (const std::string& name : names) ProbeImageSize(name);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(ProbeImageSize, NamesThatAreNoValidUtf8StillOpen) {
