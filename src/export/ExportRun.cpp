@@ -471,15 +471,26 @@ ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool pre
   return result;
 }
 
+namespace {
+
+// One stored section of export settings: the settings, the field properties and whatever
+// the services keep beside them (page setup, PDF options).
+void LoadExportSection(TLmIni& ini, const std::string& section, TExportAssi& assi,
+                       TExportSettings& settings, ExportServices& services) {
+  settings.Load(ini, section, assi.HtmlTemplateID);
+  LoadFieldProps(assi.Fields, ini, section, assi.FieldsAllowMove, assi.FieldsAllowHide);
+  if (services.OnLoadSettings) services.OnLoadSettings(ini, section);
+}
+
+}  // namespace
+
 bool LoadExportProfile(TExportAssi& assi, const std::string& profileName,
                        TExportSettings& settings, ExportServices& services) {
   if (!services.Messages) throw std::logic_error("The export run needs a message interface.");
   TLmIni ini(assi.IniFileName, assi.IniFormat, services.Messages);
   ini.SaveAtFree = false;
-  const std::string stateSection(kExportSettingsSection);
-  settings.Load(ini, stateSection, assi.HtmlTemplateID);
-  LoadFieldProps(assi.Fields, ini, stateSection, assi.FieldsAllowMove, assi.FieldsAllowHide);
-  if (services.OnLoadSettings) services.OnLoadSettings(ini, stateSection);
+  // The dialog's last state first, then the template over it.
+  LoadExportSection(ini, std::string(kExportSettingsSection), assi, settings, services);
 
   TLmProfiles profiles;
   profiles.SetFileName(assi.IniFileName);
@@ -497,10 +508,8 @@ bool LoadExportProfile(TExportAssi& assi, const std::string& profileName,
     services.Messages->Error(text);
     return false;
   }
-  const std::string section = std::string(kExportProfilePrefix) + std::to_string(profiles[index]->ID);
-  settings.Load(ini, section, assi.HtmlTemplateID);
-  LoadFieldProps(assi.Fields, ini, section, assi.FieldsAllowMove, assi.FieldsAllowHide);
-  if (services.OnLoadSettings) services.OnLoadSettings(ini, section);
+  LoadExportSection(ini, std::string(kExportProfilePrefix) + std::to_string(profiles[index]->ID),
+                    assi, settings, services);
   return true;
 }
 
