@@ -87,9 +87,9 @@ void Plain(const std::string& out, int rows) {
   writer.setResolution(96);
   writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
   QPainter painter(&writer);
-  lw::FontSpec spec;
-  spec.SizePt = 11;
-  painter.setFont(lw::ScreenFont(spec));
+  lw::FontChoice choice;
+  choice.SizePt = 11;
+  painter.setFont(lw::ScreenFont(choice));
   const double x[] = {38, 200, 270, 330, 380, 600};
   double y = 60;
   for (int row = 0; row < rows; ++row) {

@@ -1,6 +1,6 @@
 #pragma once
 // The Qt side of the text metrics, for code that draws with Qt (the page outputs): the font a
-// FontSpec resolves to, so that pages are drawn with exactly the font they were measured with.
+// FontChoice resolves to, so that pages are drawn with exactly the font they were measured with.
 
 #include <QFont>
 
@@ -13,8 +13,8 @@ namespace lw {
 /// application object.
 bool EnsureGuiApplication();
 
-/// The font of a FontSpec at 96 pixels per inch (pixel size), with the metric-compatible
+/// The font of a FontChoice at 96 pixels per inch (pixel size), with the metric-compatible
 /// Liberation fonts behind Arial, Helvetica, Times New Roman and Courier New.
-QFont ScreenFont(const FontSpec& spec);
+QFont ScreenFont(const FontChoice& choice);
 
 }  // namespace lw

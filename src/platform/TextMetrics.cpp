@@ -39,7 +39,7 @@ void ForEachLine(std::string_view text, Fn&& fn) {
   fn(text.substr(start));
 }
 
-std::string FontKey(const FontSpec& font) {
+std::string FontKey(const FontChoice& font) {
   std::string key = font.Name;
   key += '\x1f';
   key += std::to_string(FontPixelSize(font.SizePt));
@@ -54,14 +54,14 @@ std::string FontKey(const FontSpec& font) {
 
 class ApproximateTextMetrics final : public TextMetrics {
  public:
-  int MaxDigitWidth(const FontSpec& font) override { return DigitWidth(font); }
-  int LineHeight(const FontSpec& font) override {
+  int MaxDigitWidth(const FontChoice& font) override { return DigitWidth(font); }
+  int LineHeight(const FontChoice& font) override {
     return std::max(1, static_cast<int>(std::lround(FontPixelSize(font.SizePt) * 1.15)));
   }
-  int TextWidth(const FontSpec& font, std::string_view utf8) override {
+  int TextWidth(const FontChoice& font, std::string_view utf8) override {
     return DigitWidth(font) * static_cast<int>(CodePoints(utf8));
   }
-  int WrappedTextHeight(const FontSpec& font, std::string_view utf8, int widthPx) override {
+  int WrappedTextHeight(const FontChoice& font, std::string_view utf8, int widthPx) override {
     const std::size_t perLine =
         std::max<std::size_t>(1, static_cast<std::size_t>(std::max(widthPx, 1) / DigitWidth(font)));
     std::size_t lines = 0;
@@ -71,7 +71,7 @@ class ApproximateTextMetrics final : public TextMetrics {
     });
     return static_cast<int>(lines) * LineHeight(font);
   }
-  std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8, int widthPx,
+  std::vector<std::string> WrapLines(const FontChoice& font, std::string_view utf8, int widthPx,
                                      std::vector<int>* widths = nullptr) override {
     const std::size_t perLine =
         std::max<std::size_t>(1, static_cast<std::size_t>(std::max(widthPx, 1) / DigitWidth(font)));
@@ -97,10 +97,10 @@ class ApproximateTextMetrics final : public TextMetrics {
     }
     return out;
   }
-  double Ascent(const FontSpec& font) override { return FontPixelSize(font.SizePt) * 0.9; }
+  double Ascent(const FontChoice& font) override { return FontPixelSize(font.SizePt) * 0.9; }
 
  private:
-  static int DigitWidth(const FontSpec& font) {
+  static int DigitWidth(const FontChoice& font) {
     return std::max(1, static_cast<int>(std::lround(FontPixelSize(font.SizePt) * 0.55)));
   }
   static std::size_t CodePoints(std::string_view utf8) {
@@ -142,7 +142,7 @@ QString MetricCompatibleFamily(const std::string& name) {
 
 }  // namespace
 
-QFont ScreenFont(const FontSpec& wanted) {
+QFont ScreenFont(const FontChoice& wanted) {
   QFont font;
   QStringList families{QString::fromStdString(wanted.Name)};
   if (const QString alias = MetricCompatibleFamily(wanted.Name); !alias.isEmpty()) families << alias;
@@ -159,7 +159,7 @@ namespace {
 
 class QtTextMetrics final : public TextMetrics {
  public:
-  int MaxDigitWidth(const FontSpec& font) override {
+  int MaxDigitWidth(const FontChoice& font) override {
     Entry& e = Lookup(font);
     if (e.DigitWidth < 0) {
       int widest = 1;
@@ -170,14 +170,14 @@ class QtTextMetrics final : public TextMetrics {
     return e.DigitWidth;
   }
 
-  int LineHeight(const FontSpec& font) override { return std::max(1, Lookup(font).Metrics.height()); }
+  int LineHeight(const FontChoice& font) override { return std::max(1, Lookup(font).Metrics.height()); }
 
-  int TextWidth(const FontSpec& font, std::string_view utf8) override {
+  int TextWidth(const FontChoice& font, std::string_view utf8) override {
     return Lookup(font).Metrics.horizontalAdvance(
         QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
   }
 
-  int WrappedTextHeight(const FontSpec& font, std::string_view utf8, int widthPx) override {
+  int WrappedTextHeight(const FontChoice& font, std::string_view utf8, int widthPx) override {
     Entry& e = Lookup(font);
     const qreal width = std::max(widthPx, 1);
     int lines = 0;
@@ -202,7 +202,7 @@ class QtTextMetrics final : public TextMetrics {
     return lines * LineHeight(font);
   }
 
-  std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8, int widthPx,
+  std::vector<std::string> WrapLines(const FontChoice& font, std::string_view utf8, int widthPx,
                                      std::vector<int>* widths = nullptr) override {
     Entry& e = Lookup(font);
     const qreal width = std::max(widthPx, 1);
@@ -237,7 +237,7 @@ class QtTextMetrics final : public TextMetrics {
     return out;
   }
 
-  double Ascent(const FontSpec& font) override { return Lookup(font).MetricsF.ascent(); }
+  double Ascent(const FontChoice& font) override { return Lookup(font).MetricsF.ascent(); }
 
  private:
   struct Entry {
@@ -248,7 +248,7 @@ class QtTextMetrics final : public TextMetrics {
     int DigitWidth = -1;
   };
 
-  Entry& Lookup(const FontSpec& wanted) {
+  Entry& Lookup(const FontChoice& wanted) {
     const std::string key = FontKey(wanted);
     auto it = FCache.find(key);
     if (it == FCache.end())
@@ -261,7 +261,7 @@ class QtTextMetrics final : public TextMetrics {
 
 }  // namespace
 
-std::vector<std::string> TextMetrics::WrapLines(const FontSpec& font, std::string_view utf8,
+std::vector<std::string> TextMetrics::WrapLines(const FontChoice& font, std::string_view utf8,
                                                 int widthPx, std::vector<int>* widths) {
   std::vector<std::string> out;
   ForEachLine(utf8, [&](std::string_view line) {

@@ -16,7 +16,7 @@
 namespace lw {
 
 /// A font as a writer describes it.
-struct FontSpec {
+struct FontChoice {
   std::string Name = "Arial";
   double SizePt = 10.0;
   bool Bold = false;
@@ -24,7 +24,7 @@ struct FontSpec {
   bool Underline = false;
   bool StrikeOut = false;
 
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontChoice&) const = default;
 };
 
 /// Pixel metrics of text at 96 pixels per inch. Implementations cache per font, so callers
@@ -34,25 +34,25 @@ class TextMetrics {
   virtual ~TextMetrics() = default;
 
   /// The widest of the ten digits "0" to "9" in pixels (at least 1).
-  virtual int MaxDigitWidth(const FontSpec& font) = 0;
+  virtual int MaxDigitWidth(const FontChoice& font) = 0;
   /// The height of one line of text (ascent plus descent) in pixels (at least 1).
-  virtual int LineHeight(const FontSpec& font) = 0;
+  virtual int LineHeight(const FontChoice& font) = 0;
   /// The advance width of one line of text in pixels.
-  virtual int TextWidth(const FontSpec& font, std::string_view utf8) = 0;
+  virtual int TextWidth(const FontChoice& font, std::string_view utf8) = 0;
   /// The height in pixels the text needs when it is word-wrapped into a box widthPx wide,
   /// the way a multi-line edit field wraps: lines break at blanks, a word wider than the box
   /// is broken inside, and every line end (CR LF, LF or CR) starts a new line. An empty
   /// text is one line high.
-  virtual int WrappedTextHeight(const FontSpec& font, std::string_view utf8, int widthPx) = 0;
+  virtual int WrappedTextHeight(const FontChoice& font, std::string_view utf8, int widthPx) = 0;
   /// The lines of the text wrapped the same way as WrappedTextHeight counts them (blanks at
   /// a break are dropped). An empty text gives one empty line. With `widths`, the advance
   /// width of every line is given too. The default breaks at line ends and between words by
   /// TextWidth.
-  virtual std::vector<std::string> WrapLines(const FontSpec& font, std::string_view utf8,
+  virtual std::vector<std::string> WrapLines(const FontChoice& font, std::string_view utf8,
                                              int widthPx, std::vector<int>* widths = nullptr);
   /// The height above the baseline in pixels (fractions kept, for placing text on a page).
   /// The default is four fifths of the line height.
-  virtual double Ascent(const FontSpec& font) { return LineHeight(font) * 0.8; }
+  virtual double Ascent(const FontChoice& font) { return LineHeight(font) * 0.8; }
 };
 
 /// Metrics from the installed fonts through Qt (no display needed, see above). Arial,

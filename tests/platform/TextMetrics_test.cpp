@@ -8,8 +8,8 @@
 namespace lw {
 namespace {
 
-FontSpec Font(const std::string& name, double size, bool bold = false) {
-  FontSpec f;
+FontChoice Font(const std::string& name, double size, bool bold = false) {
+  FontChoice f;
   f.Name = name;
   f.SizePt = size;
   f.Bold = bold;
@@ -27,7 +27,7 @@ TEST(ScreenTextMetricsTest, ArialMeasuresAsItsMetricCompatibleFont) {
   auto m = CreateScreenTextMetrics();
   const std::string sample = "Verzeichnis 0123456789 Größe";
   for (double size : {8.0, 10.0, 12.0}) {
-    const FontSpec arial = Font("Arial", size), liberation = Font("Liberation Sans", size);
+    const FontChoice arial = Font("Arial", size), liberation = Font("Liberation Sans", size);
     EXPECT_EQ(m->MaxDigitWidth(arial), m->MaxDigitWidth(liberation)) << size;
     EXPECT_EQ(m->LineHeight(arial), m->LineHeight(liberation)) << size;
     EXPECT_EQ(m->TextWidth(arial, sample), m->TextWidth(liberation, sample)) << size;
@@ -50,7 +50,7 @@ TEST(ScreenTextMetricsTest, SizeAndStyleChangeTheMetrics) {
 
 TEST(ScreenTextMetricsTest, WrappedHeightCountsLines) {
   auto m = CreateScreenTextMetrics();
-  const FontSpec f = Font("Arial", 10);
+  const FontChoice f = Font("Arial", 10);
   const int line = m->LineHeight(f);
   const int wide = 10000;
   const struct {
@@ -80,7 +80,7 @@ TEST(ScreenTextMetricsTest, WrappedHeightCountsLines) {
 
 TEST(ApproximateTextMetricsTest, EstimatesFromTheSizeAlone) {
   auto m = CreateApproximateTextMetrics();
-  const FontSpec f = Font("Unbekannt", 10);  // 13 px
+  const FontChoice f = Font("Unbekannt", 10);  // 13 px
   EXPECT_EQ(m->MaxDigitWidth(f), 7);
   EXPECT_EQ(m->LineHeight(f), 15);
   EXPECT_EQ(m->TextWidth(f, "äbc"), 21);

@@ -278,8 +278,8 @@ TextMetrics& TLmExcelWorkbook::Metrics() {
   return *FMetrics;
 }
 
-FontSpec TLmExcelWorkbook::FontSpecOf(const TLmExcelStyle& style) {
-  FontSpec wanted;
+FontChoice TLmExcelWorkbook::FontChoiceOf(const TLmExcelStyle& style) {
+  FontChoice wanted;
   wanted.Name = style.Font.Name;
   wanted.SizePt = style.Font.Size;
   wanted.Bold = style.Font.Bold;
@@ -291,7 +291,7 @@ FontSpec TLmExcelWorkbook::FontSpecOf(const TLmExcelStyle& style) {
 
 int TLmExcelWorkbook::MaxDigitWidth() {
   const TLmExcelStyle& base = Styles[0];  // throws std::out_of_range without styles
-  return std::max(1, Metrics().MaxDigitWidth(FontSpecOf(base)));
+  return std::max(1, Metrics().MaxDigitWidth(FontChoiceOf(base)));
 }
 
 double TLmExcelWorkbook::PxToCw(int px) {

@@ -35,7 +35,7 @@
 namespace lw {
 
 class TextMetrics;
-struct FontSpec;
+struct FontChoice;
 
 /// A colour as the program's settings keep it: 0x00BBGGRR. Values with the top byte 0x80 are
 /// the classic desktop system colours (index in the low byte).
@@ -402,7 +402,7 @@ class TLmExcelWorkbook {
   /// The text measurement in use (created on first call when none was given).
   TextMetrics& Metrics();
   /// Style 0's font as a measurement request.
-  static FontSpec FontSpecOf(const TLmExcelStyle& style);
+  static FontChoice FontChoiceOf(const TLmExcelStyle& style);
 
  private:
   friend class XlsxPackageWriter;

@@ -368,7 +368,7 @@ void XlsxPackageWriter::PrepareSheet(TLmExcelSheet& sheet) {
 double XlsxPackageWriter::PlainLineHeightPt(const TLmExcelStyle& style) {
   double& cached = FPlainHeightPt[static_cast<std::size_t>(style.Index())];
   if (cached < 0) {
-    const int px = FBook.Metrics().LineHeight(TLmExcelWorkbook::FontSpecOf(style));
+    const int px = FBook.Metrics().LineHeight(TLmExcelWorkbook::FontChoiceOf(style));
     cached = PixelsToPoints(px) * 1.13;
   }
   return cached;
@@ -401,7 +401,7 @@ void XlsxPackageWriter::FitRowHeight(const TLmExcelSheet& sheet, TLmExcelRow& ro
         }
         widthCW += w;
       }
-      const int px = FBook.Metrics().WrappedTextHeight(TLmExcelWorkbook::FontSpecOf(*style), text,
+      const int px = FBook.Metrics().WrappedTextHeight(TLmExcelWorkbook::FontChoiceOf(*style), text,
                                                        FBook.CwToPx(widthCW));
       h = PixelsToPoints(px) * 1.13;
     }

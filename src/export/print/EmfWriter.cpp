@@ -126,11 +126,11 @@ std::string PageToEmf(const PageDrawing& page) {
         fontHandle = ++handles;
         Record r(EMR_EXTCREATEFONTINDIRECTW);
         r.U32(fontHandle);
-        r.I32(-R(f.Spec.SizePt * 96.0 / 72.0)).I32(0).I32(0).I32(0);  // character height in pixels
-        r.I32(f.Spec.Bold ? 700 : 400);
-        r.U8(f.Spec.Italic).U8(f.Spec.Underline).U8(f.Spec.StrikeOut).U8(1);  // DEFAULT_CHARSET
+        r.I32(-R(f.Choice.SizePt * 96.0 / 72.0)).I32(0).I32(0).I32(0);  // character height in pixels
+        r.I32(f.Choice.Bold ? 700 : 400);
+        r.U8(f.Choice.Italic).U8(f.Choice.Underline).U8(f.Choice.StrikeOut).U8(1);  // DEFAULT_CHARSET
         r.U8(0).U8(0).U8(4).U8(0);  // precision, antialiased quality, pitch and family
-        std::string face = Utf8ToUtf16LE(f.Spec.Name);
+        std::string face = Utf8ToUtf16LE(f.Choice.Name);
         face.resize(64, '\0');
         face[62] = face[63] = '\0';
         r.Bytes(face);
@@ -292,10 +292,10 @@ std::string PageToWmf(const PageDrawing& page) {
         font = objects.Take();
         hasFont = true;
         WmfRecord r(0x02FB);
-        r.I16(-std::lround(f.Spec.SizePt * 96.0 / 72.0)).I16(0).I16(0).I16(0).I16(f.Spec.Bold ? 700 : 400);
-        r.U8(f.Spec.Italic).U8(f.Spec.Underline).U8(f.Spec.StrikeOut).U8(0);  // ANSI_CHARSET
+        r.I16(-std::lround(f.Choice.SizePt * 96.0 / 72.0)).I16(0).I16(0).I16(0).I16(f.Choice.Bold ? 700 : 400);
+        r.U8(f.Choice.Italic).U8(f.Choice.Underline).U8(f.Choice.StrikeOut).U8(0);  // ANSI_CHARSET
         r.U8(0).U8(0).U8(4).U8(0);
-        std::string face = Utf8ToAnsi(f.Spec.Name);
+        std::string face = Utf8ToAnsi(f.Choice.Name);
         face.resize(32, '\0');
         face[31] = '\0';
         r.Bytes(face);

@@ -69,15 +69,15 @@ struct ResolvedFont {
   double Ascent = 0;
 };
 
-const ResolvedFont& Resolve(const FontSpec& spec) {
-  thread_local std::vector<std::pair<FontSpec, ResolvedFont>> cache;
+const ResolvedFont& Resolve(const FontChoice& choice) {
+  thread_local std::vector<std::pair<FontChoice, ResolvedFont>> cache;
   for (const auto& [key, font] : cache)
-    if (key == spec) return font;
+    if (key == choice) return font;
   if (cache.size() > 64) cache.clear();
   ResolvedFont resolved;
-  resolved.Font = ScreenFont(spec);
+  resolved.Font = ScreenFont(choice);
   resolved.Ascent = QFontMetricsF(resolved.Font).ascent();
-  cache.emplace_back(spec, std::move(resolved));
+  cache.emplace_back(choice, std::move(resolved));
   return cache.back().second;
 }
 
@@ -89,7 +89,7 @@ void ReplayPage(const PageDrawing& page, QPainter& painter) {
   std::vector<QColor> colors;
   fonts.reserve(page.Fonts.size());
   for (const DrawFont& f : page.Fonts) {
-    const ResolvedFont& resolved = Resolve(f.Spec);
+    const ResolvedFont& resolved = Resolve(f.Choice);
     fonts.push_back(resolved.Font);
     ascents.push_back(resolved.Ascent);
     colors.emplace_back(QRgb(ColorToArgb(f.Color)));

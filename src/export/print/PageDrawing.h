@@ -68,7 +68,7 @@ using DrawOp = std::variant<DrawTextRun, DrawLine, DrawFill, DrawImage, DrawLink
 
 /// A font of a page drawing with its colour.
 struct DrawFont {
-  FontSpec Spec;
+  FontChoice Choice;
   TColor Color = clBlack;
   bool operator==(const DrawFont&) const = default;
 };

@@ -9,12 +9,12 @@ namespace lw {
 
 DrawFont ToDrawFont(const TExportFont& font) {
   DrawFont f;
-  f.Spec.Name = font.Name.empty() ? std::string("Arial") : font.Name;
-  f.Spec.SizePt = font.Size > 0 ? font.Size : 10;
-  f.Spec.Bold = font.Bold;
-  f.Spec.Italic = font.Italic;
-  f.Spec.Underline = font.Underline;
-  f.Spec.StrikeOut = font.StrikeOut;
+  f.Choice.Name = font.Name.empty() ? std::string("Arial") : font.Name;
+  f.Choice.SizePt = font.Size > 0 ? font.Size : 10;
+  f.Choice.Bold = font.Bold;
+  f.Choice.Italic = font.Italic;
+  f.Choice.Underline = font.Underline;
+  f.Choice.StrikeOut = font.StrikeOut;
   f.Color = font.Color == clNone ? clBlack : ResolveColor(font.Color);
   return f;
 }
@@ -145,9 +145,9 @@ class ReportLayout {
   /// Adds a wrapped label; returns its bottom.
   double AddLabel(Band& band, double x, double y, double w, const DrawFont& font,
                   TAlignment alignment, std::string_view text) {
-    const int lineHeight = FMetrics.LineHeight(font.Spec);
+    const int lineHeight = FMetrics.LineHeight(font.Choice);
     std::vector<std::string> lines =
-        FMetrics.WrapLines(font.Spec, text, static_cast<int>(std::floor(w)), &FWidths);
+        FMetrics.WrapLines(font.Choice, text, static_cast<int>(std::floor(w)), &FWidths);
     double top = y;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!lines[i].empty()) {
@@ -212,7 +212,7 @@ class ReportLayout {
     const bool odd = FS.UseLinesOdd && FOddEven % 2 != 0;
     FAssi.IsLineEven = !odd;
     const DrawFont font = ToDrawFont(odd ? FS.FontLinesOdd : FS.FontLinesEven);
-    double height = FRowSpace + FMetrics.LineHeight(font.Spec) + FRowSpace;
+    double height = FRowSpace + FMetrics.LineHeight(font.Choice) + FRowSpace;
     std::string text;
     for (std::size_t i = 0; i < FColumns.size(); ++i) {
       TExpField& field = *FOutput.Fields[static_cast<int>(i)];

@@ -19,10 +19,10 @@ namespace {
 /// Known metrics: every digit and character 7 px wide, a 20 px line at any size.
 class FixedMetrics : public TextMetrics {
  public:
-  int MaxDigitWidth(const FontSpec&) override { return 7; }
-  int LineHeight(const FontSpec&) override { return 20; }
-  int TextWidth(const FontSpec&, std::string_view t) override { return 7 * static_cast<int>(t.size()); }
-  int WrappedTextHeight(const FontSpec&, std::string_view t, int widthPx) override {
+  int MaxDigitWidth(const FontChoice&) override { return 7; }
+  int LineHeight(const FontChoice&) override { return 20; }
+  int TextWidth(const FontChoice&, std::string_view t) override { return 7 * static_cast<int>(t.size()); }
+  int WrappedTextHeight(const FontChoice&, std::string_view t, int widthPx) override {
     LastWrapWidth = widthPx;
     const int perLine = std::max(1, widthPx / 7);
     return 20 * std::max(1, (static_cast<int>(t.size()) + perLine - 1) / perLine);
