@@ -120,6 +120,11 @@ std::string TemporaryNameTemplate(const std::string& target, std::size_t reserve
   return FolderOf(target) + "/." + name + std::string(kSuffix);
 }
 
+unsigned PermissionsForReplacing(const std::string& target) {
+  struct stat st {};
+  return stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+}
+
 PendingTemporaryFile::PendingTemporaryFile(std::string path) : FPath(std::move(path)) {
   FSlot = RegisterPending(FPath.c_str());
 }
@@ -182,10 +187,7 @@ FileResult AtomicFile::Open() {
   }
   FPendingSlot = RegisterPending(FTempPath.c_str());
   // mkostemp creates 0600; give the file what a plain open would, or what it replaces.
-  struct stat st {};
-  const mode_t mode = stat(FTarget.c_str(), &st) == 0 ? (st.st_mode & 07777)
-                                                      : (0666 & ~CurrentUmask());
-  fchmod(FFd, mode);
+  fchmod(FFd, PermissionsForReplacing(FTarget));
   FBuffer.reserve(kBufferSize);
   return FileResult::Success();
 }

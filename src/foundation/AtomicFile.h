@@ -47,6 +47,10 @@ class PendingTemporaryFile {
 /// mkstemp.
 std::string TemporaryNameTemplate(const std::string& target, std::size_t reserve = 0);
 
+/// The permission bits a file written to `target` should get: those of the file it replaces,
+/// or what a plain open gives a new file (0666 less the umask).
+unsigned PermissionsForReplacing(const std::string& target);
+
 class AtomicFile {
  public:
   /// Prepares writing `path`; nothing is touched before Open.

@@ -44,16 +44,16 @@ std::string MimeTypes::TypeNameForFile(std::string_view fileName, std::uint32_t 
     if (S_ISLNK(mode)) return "inode/symlink";
   }
   const QString name = QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()));
+  // One look at the name; only a name of several types asks for the contents.
+  const QList<QMimeType> byName = FImpl->Db.mimeTypesForFileName(name);
+  if (byName.isEmpty()) return "application/octet-stream";
   QMimeType type;
-  if (openName != nullptr && (mode == 0 || S_ISREG(mode))) {
-    const QList<QMimeType> byName = FImpl->Db.mimeTypesForFileName(name);
-    if (byName.size() > 1) {
-      const std::string head = ReadFileHead(dirFd, openName, kContentBytes);
-      type = FImpl->Db.mimeTypeForFileNameAndData(
-          name, QByteArray(head.data(), static_cast<qsizetype>(head.size())));
-    } else if (byName.size() == 1) {
-      type = byName.front();
-    }
+  if (byName.size() == 1) {
+    type = byName.front();
+  } else if (openName != nullptr && (mode == 0 || S_ISREG(mode))) {
+    const std::string head = ReadFileHead(dirFd, openName, kContentBytes);
+    type = FImpl->Db.mimeTypeForFileNameAndData(
+        name, QByteArray(head.data(), static_cast<qsizetype>(head.size())));
   }
   if (!type.isValid()) type = FImpl->Db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
   if (!type.isValid()) return "application/octet-stream";

@@ -112,10 +112,7 @@ TLmZipFile::TLmZipFile(const std::string& fileName) : FFileName(fileName) {
   if (fd < 0) throw ZipWriteError(std::strerror(errno), errno);
   // The staging file's permissions are what libzip gives the archive: those of the file it
   // replaces, or what a plain open would give a new file.
-  struct stat st {};
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
+  fchmod(fd, PermissionsForReplacing(fileName));
   close(fd);
   FStaging = std::make_unique<PendingTemporaryFile>(staging);
   int code = 0;
