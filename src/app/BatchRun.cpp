@@ -11,26 +11,12 @@
 #include "foundation/NumberText.h"
 #include "foundation/SettingsPaths.h"
 #include "platform/OpenFile.h"
+#include "platform/PathStatus.h"
+#include "foundation/PathText.h"
 
 namespace lw {
 
 namespace {
-
-bool IsExistingFile(const std::string& name) {
-  struct stat st {};
-  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool IsFolder(const std::string& name) {
-  struct stat st {};
-  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 /// The format a destination's extension names ("liste.csv" -> csv), nullptr when none.
 const CliFormat* FormatOfExtension(const std::string& destination) {
@@ -351,7 +337,7 @@ std::string BatchSummary(std::int64_t files, std::int64_t folders, const std::st
 }
 
 ExitCode RunBatch(const TCommandLine& cl, const BatchOptions& options) {
-  const CliParseResult parsed = ParseCliArguments(cl.Params(), IsExistingFile);
+  const CliParseResult parsed = ParseCliArguments(cl.Params(), IsRegularFile);
   if (!parsed.Ok) {
     Print(options.Err, "listwright: " + parsed.Error);
     return ExitCode::BadArguments;

@@ -5,6 +5,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/TextTools.h"
 
 namespace lw {
 namespace {
@@ -18,12 +19,6 @@ std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = LowerAscii(c);
   return out;
-}
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
 }
 
 // Edits between two words, letter case ignored; swapping two neighbours counts as one.
@@ -203,7 +198,7 @@ constexpr ColumnAlias kColumnAliases[] = {
 }  // namespace
 
 TFileSelType FindColumn(std::string_view word, std::string& error) {
-  const std::string w = Trim(word);
+  const std::string w(TrimBlanks(word));
   for (const ColumnAlias& alias : kColumnAliases)
     if (SameTextAscii(alias.Name, w)) return alias.Value;
   std::vector<TFileSelType> byCaption;
@@ -246,7 +241,7 @@ std::vector<TFileSelType> ParseColumnList(std::string_view text, std::string& er
   }
   std::vector<TFileSelType> out;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (Trim(pieces[i]).empty()) continue;
+    if (TrimBlanks(pieces[i]).empty()) continue;
     std::string firstError;
     TFileSelType value = FindColumn(pieces[i], firstError);
     // A caption may itself hold a comma ("Dateityp, beschreibend").
@@ -307,7 +302,7 @@ class Parser {
   }
 
   bool Integer(const CliOption& o, const std::string& value, std::int32_t& out) {
-    const auto n = TryStrToInt(Trim(value));
+    const auto n = TryStrToInt(TrimBlanks(value));
     if (!n || *n < -1) {
       return Fail("Der Wert " + Quoted(value) + " von " + Quoted(Spelled(o)) +
                   " ist keine gültige Tiefe (-1 für alle Ebenen, 0 oder eine positive Zahl).");
@@ -329,7 +324,7 @@ class Parser {
         return true;
       }
       case O::Format: {
-        Q.Format = FindCliFormat(Trim(value));
+        Q.Format = FindCliFormat(TrimBlanks(value));
         if (Q.Format) return true;
         std::vector<std::string> names;
         for (const CliFormat& f : CliFormats()) names.emplace_back(f.Name);
@@ -355,7 +350,7 @@ class Parser {
         return true;
       }
       case O::Layout:
-        Q.Layout = FindCliLayout(Trim(value));
+        Q.Layout = FindCliLayout(TrimBlanks(value));
         if (Q.Layout) return true;
         return Fail(WithSuggestion("Unbekannter Aufbau " + Quoted(value) + ".",
                                    NearestWord(value, {"list", "tree", "folders"})) +

@@ -5,16 +5,12 @@
 #include <filesystem>
 
 #include "foundation/NaturalCompare.h"
+#include "platform/PathStatus.h"
 
 namespace fs = std::filesystem;
 
 namespace lw {
 namespace {
-
-bool FileExists(const std::string& name) {
-  struct stat st {};
-  return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The absolute, normalised form of a path (what the user sees in captions and recent files).
 std::string LongName(const std::string& name) {
@@ -87,10 +83,10 @@ bool TFileLoaderSaver::FileOpenDlg() {
   request.Filters = {FileFilter()};
   request.DefaultExt = Extension;
   request.OverwritePrompt = false;
-  if (FileExists(FFileName)) request.InitialDir = fs::path(FFileName).parent_path().string();
+  if (IsRegularFile(FFileName)) request.InitialDir = fs::path(FFileName).parent_path().string();
   const auto chosen = FMessages.OpenFileName(request);
   if (!chosen) return false;
-  if (!FileExists(*chosen)) {
+  if (!IsRegularFile(*chosen)) {
     FMessages.Error("Die Datei \"" + *chosen +
                     "\" konnte nicht geöffnet werden. Die Datei existiert nicht.");
     return false;
@@ -101,7 +97,7 @@ bool TFileLoaderSaver::FileOpenDlg() {
 bool TFileLoaderSaver::FileOpen(const std::string& name) {
   if (!AskSaveChanged()) return false;
   const std::string full = LongName(name);
-  if (!FileExists(full)) {
+  if (!IsRegularFile(full)) {
     FMessages.Error("Die Datei \"" + name +
                     "\" konnte nicht geöffnet werden. Die Datei existiert nicht.");
     return false;
@@ -121,7 +117,7 @@ void TFileLoaderSaver::ShowReadOnlyError(const std::string& name) {
 }
 
 bool TFileLoaderSaver::FileSave() {
-  if (!FileExists(FFileName)) return FileSaveAs();
+  if (!IsRegularFile(FFileName)) return FileSaveAs();
   if (IsReadOnly(FFileName)) {
     ShowReadOnlyError(FFileName);
     FSaved = false;
@@ -174,7 +170,7 @@ void TFileLoaderSaver::LoadFromIni(TCustomIniFile& ini, const std::string& secti
   for (int i = 0;; ++i) {
     const std::string path = ini.ReadString(mru, "Item" + std::to_string(i), "");
     if (path.empty()) break;
-    if (FileExists(path) && static_cast<int>(FFileNames.size()) < ReOpenMax)
+    if (IsRegularFile(path) && static_cast<int>(FFileNames.size()) < ReOpenMax)
       FFileNames.push_back(path);
   }
   if (OnRecentFilesChanged) OnRecentFilesChanged();

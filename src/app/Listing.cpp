@@ -8,17 +8,13 @@
 #include "foundation/LmIni.h"
 #include "foundation/NaturalCompare.h"
 #include "scan/FileFilterSettings.h"
+#include "platform/PathStatus.h"
 
 namespace lw {
 namespace {
 
 constexpr TFileSelType kDefaultColumns[] = {fstFileNameExtReal, fstFileSizeBytes,
                                             fstFileModifyDate, fstFileModifyTime};
-
-bool IsExistingFile(const std::string& name) {
-  struct stat st {};
-  return !name.empty() && stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // "Fields": identifiers each followed by ",". Unknown identifiers and empty parts are skipped.
 std::vector<TFileSelType> ParseFieldList(const std::string& text) {
@@ -183,7 +179,7 @@ void TListing::SaveSettings() {
 
 bool TListing::InitForm(const TCommandLine& cl) {
   FCommandLine = cl;
-  if (IsExistingFile(cl.ParamStr(1)))
+  if (IsRegularFile(cl.ParamStr(1)))
     FileLS.FileOpen(cl.ParamStr(1));
   else if (cl.HasParamKey("ImportTemplate"))
     FileLS.FileOpen(cl.ParamValue("ImportTemplate"));

@@ -13,6 +13,7 @@
 #include "foundation/FormatSettings.h"
 #include "platform/Desktop.h"
 #include "platform/FolderCommand.h"
+#include "platform/PathStatus.h"
 
 namespace lw {
 namespace {
@@ -20,11 +21,6 @@ namespace {
 void Print(std::FILE* f, const std::string& text) {
   std::fputs(text.c_str(), f);
   std::fflush(f);
-}
-
-bool IsExistingFile(const std::string& name) {
-  struct stat st {};
-  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -96,7 +92,7 @@ std::string AlignedTable(const std::vector<std::string>& head,
 }
 
 ExitCode RunProgram(const TCommandLine& cl, const ProgramHooks& hooks) {
-  const CliParseResult parsed = ParseCliArguments(cl.Params(), IsExistingFile);
+  const CliParseResult parsed = ParseCliArguments(cl.Params(), IsRegularFile);
   if (!parsed.Ok) {
     Print(hooks.Err, "listwright: " + parsed.Error + "\n");
     return ExitCode::BadArguments;

@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/TextTools.h"
+
 namespace lw {
-namespace {
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-}  // namespace
 
 std::string HowToSelectFoldersText() {
   return "Wählen Sie hier die Ordner aus, die aufgelistet werden sollen.\n\n"
@@ -101,7 +94,7 @@ bool EditFolderPath(TDirFolderList& folders, int index, IMessages& messages) {
   if (index < 0 || index >= folders.Count()) return false;
   const auto answer = messages.InputBox("Ordner ändern", "Neuer Ordner", folders[index]->Dir());
   if (!answer) return false;
-  const std::string path = Trim(*answer);
+  const std::string path(TrimControls(*answer));
   if (path.empty()) return false;
   folders[index]->SetDir(path);
   return true;
@@ -153,7 +146,7 @@ bool TOptionsModel::Standard(const std::string& programName) {
 
 bool TOptionsModel::ApplyCommand() {
   FocusCaption = false;
-  if (CmdEnabled && Trim(CmdCaption).empty()) {
+  if (CmdEnabled && TrimControls(CmdCaption).empty()) {
     FMessages.Error("Bitte füllen Sie das Feld \"Menübeschriftung\" aus.");
     FocusCaption = true;
     return false;

@@ -14,21 +14,17 @@
 #include <mutex>
 #include <string_view>
 
+#include "foundation/PathText.h"
+
 namespace lw {
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The folder to open or look at for a path: "." for a bare name.
+std::string FolderToOpen(const std::string& path) {
+  std::string folder = FolderOf(path);
+  return folder.empty() ? std::string(".") : folder;
 }
 
 // Whether the kernel's rule for links in shared folders (fs.protected_symlinks) lets this
@@ -37,7 +33,7 @@ std::string NameOf(const std::string& path) {
 // could plant a link in /tmp and have a file of ours (or, run as root, anybody's) replaced.
 bool MayFollowLink(const std::string& link, const struct stat& st) {
   struct stat folder {};
-  if (stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  if (stat(FolderToOpen(link).c_str(), &folder) != 0) return false;
   const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
   return !shared || st.st_uid == geteuid() || st.st_uid == folder.st_uid;
 }
@@ -54,7 +50,7 @@ bool ResolveLink(const std::string& path, std::string& resolved) {
     const ssize_t n = readlink(current.c_str(), target.data(), target.size());
     if (n <= 0) break;
     target.resize(static_cast<std::size_t>(n));
-    current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
+    current = target.front() == '/' ? target : FolderToOpen(current) + "/" + target;
   }
   resolved = current;
   return true;
@@ -117,7 +113,7 @@ std::string TemporaryNameTemplate(const std::string& target, std::size_t reserve
   std::string name = NameOf(target);
   const std::size_t room = kNameMax - 1 - kSuffix.size() - std::min<std::size_t>(reserve, 128);
   if (name.size() > room) name.resize(room);
-  return FolderOf(target) + "/." + name + std::string(kSuffix);
+  return FolderToOpen(target) + "/." + name + std::string(kSuffix);
 }
 
 unsigned PermissionsForReplacing(const std::string& target) {
@@ -259,7 +255,7 @@ FileResult AtomicFile::Commit() {
   }
   FTempPath.clear();
   // Make the rename itself durable.
-  const int dir = open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = open(FolderToOpen(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);

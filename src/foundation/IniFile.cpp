@@ -7,16 +7,10 @@
 #include "foundation/Base64.h"
 #include "foundation/NaturalCompare.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/TextTools.h"
 
 namespace lw {
 namespace {
-
-// Blanks and control characters at both ends go, as when the files are read.
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
 
 [[noreturn]] void ThrowPatternError(std::string_view text, std::string_view pattern) {
   throw EDateTimePatternError("\"" + std::string(text) +
@@ -92,7 +86,7 @@ std::string TwoDigits(int v) {
 }  // namespace
 
 TDateTime ParseDateTimePattern(std::string_view text, std::string_view pattern) {
-  const std::string_view trimmed = Trimmed(text);
+  const std::string_view trimmed = TrimControls(text);
   PatternFields f;
   std::size_t t = 0;
   if (!MatchPattern(trimmed, t, pattern, f) || t != trimmed.size())
@@ -146,7 +140,7 @@ std::string FormatIniFloat(double value, int decimals) {
 }
 
 std::optional<double> ParseIniFloat(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimControls(text);
   std::string plain;
   plain.reserve(text.size());
   for (const char c : text) {
@@ -165,7 +159,7 @@ std::optional<double> ParseIniFloat(std::string_view text) {
 }
 
 std::optional<std::int64_t> ParseIniInteger(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimControls(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     negative = text.front() == '-';
@@ -226,7 +220,7 @@ void TCustomIniFile::WriteBool(std::string_view section, std::string_view key, b
 
 TDateTime TCustomIniFile::ReadDate(std::string_view section, std::string_view key,
                                    TDateTime def) {
-  const std::string text(Trimmed(ReadString(section, key, "")));
+  const std::string text(TrimControls(ReadString(section, key, "")));
   if (text.empty()) return def;
   if (text.size() > 4 && text.size() >= 6 && text[2] == '.' && text[5] == '.')
     return ParseDateTimePattern(text, "DD.MM.YYYY");
@@ -240,7 +234,7 @@ void TCustomIniFile::WriteDate(std::string_view section, std::string_view key,
 
 TDateTime TCustomIniFile::ReadDateTime(std::string_view section, std::string_view key,
                                        TDateTime def) {
-  const std::string text(Trimmed(ReadString(section, key, "")));
+  const std::string text(TrimControls(ReadString(section, key, "")));
   if (text.empty()) return def;
   if (text.size() >= 6 && text[2] == '.' && text[5] == '.')
     return ParseDateTimePattern(text, "DD.MM.YYYY [HH:NN:SS]");
@@ -254,7 +248,7 @@ void TCustomIniFile::WriteDateTime(std::string_view section, std::string_view ke
 
 TDateTime TCustomIniFile::ReadTime(std::string_view section, std::string_view key,
                                    TDateTime def) {
-  const std::string text(Trimmed(ReadString(section, key, "")));
+  const std::string text(TrimControls(ReadString(section, key, "")));
   if (text.empty()) return def;
   return ParseDateTimePattern(text, "HH:NN:SS");
 }

@@ -3,15 +3,10 @@
 #include <cerrno>
 
 #include "foundation/NaturalCompare.h"
+#include "foundation/TextTools.h"
 
 namespace lw {
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
 
 // Names and values live on one line of the file: line breaks become blanks.
 std::string OneLine(std::string_view text) {
@@ -221,10 +216,10 @@ void TLmMemIniFile::SetStrings(const std::vector<std::string>& lines) {
   Clear();
   Section* current = nullptr;
   for (const std::string& raw : lines) {
-    const std::string_view line = Trimmed(raw);
+    const std::string_view line = TrimControls(raw);
     if (line.empty() || line.front() == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = &AddSection(std::string(Trimmed(line.substr(1, line.size() - 2))));
+      current = &AddSection(std::string(TrimControls(line.substr(1, line.size() - 2))));
       continue;
     }
     if (!current) continue;  // lines before the first section
@@ -232,8 +227,8 @@ void TLmMemIniFile::SetStrings(const std::vector<std::string>& lines) {
     if (eq == std::string_view::npos)
       AddLine(*current, Line{std::string(line), std::string(), false});
     else
-      AddLine(*current, Line{std::string(Trimmed(line.substr(0, eq))),
-                             std::string(Trimmed(line.substr(eq + 1))), true});
+      AddLine(*current, Line{std::string(TrimControls(line.substr(0, eq))),
+                             std::string(TrimControls(line.substr(eq + 1))), true});
   }
 }
 

@@ -5,16 +5,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "foundation/TextTools.h"
+
 namespace lw {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Groups the decimal digits of `digits` (no sign) by thousands.
 std::string GroupDigits(std::string_view digits, const std::string& separator) {

@@ -11,17 +11,9 @@
 #include <cstring>
 
 #include "platform/Process.h"
+#include "platform/PathStatus.h"
 
 namespace lw {
-
-std::string AbsoluteFilePath(const std::string& path) {
-  if (path.empty() || path.front() == '/') return path;
-  std::string folder;
-  char buffer[4096];
-  if (getcwd(buffer, sizeof buffer)) folder = buffer;
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder + path;
-}
 
 bool DesktopFileLauncher::Open(const std::string& path) {
   const std::string opener = FindExecutable("xdg-open");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/AtomicFile.h"
+#include "platform/PathStatus.h"
 
 namespace lw {
 
@@ -28,9 +29,6 @@ class DesktopFileLauncher : public IFileLauncher {
   bool Open(const std::string& path) override;
   bool Print(const std::string& path) override;
 };
-
-/// The path made absolute against the current folder (no symbolic links resolved).
-std::string AbsoluteFilePath(const std::string& path);
 
 /// Checks that files can be created in `folder` by creating and removing a temporary file
 /// there. The failure carries the system's reason.

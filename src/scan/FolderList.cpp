@@ -5,19 +5,15 @@
 #include <algorithm>
 #include <set>
 
+#include "foundation/TextTools.h"
+#include "platform/PathStatus.h"
+
 namespace lw {
 
 namespace {
 
 std::string WithSlash(const std::string& path) {
   return !path.empty() && path.back() == '/' ? path : path + "/";
-}
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -38,11 +34,6 @@ std::string GetFolderDepthStr(std::int32_t depth) {
   if (depth == -1) return "Alle";
   if (depth == 0) return "Keine";
   return "Ebene " + std::to_string(depth);
-}
-
-bool FolderExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string TDirFolder::DepthText() const {
@@ -133,13 +124,13 @@ void TFolderListEditor::AddFromTree(const std::optional<std::string>& selected) 
 }
 
 bool TFolderListEditor::AddFromEdit(const std::string& text) {
-  const std::string folder = Trim(text);
+  const std::string folder(TrimControls(text));
   if (folder.empty()) {
     FMessages.Error("Bitte geben Sie unter \"Pfad eingeben\" einen Ordner an.");
     return false;
   }
   if (DirIsInList(folder, false)) return false;
-  if (!FolderExists(folder) &&
+  if (!IsFolder(folder) &&
       FMessages.Show(MsgKind::Warning,
                      "Der angegebene Ordner " + Quoted(folder) +
                          " existiert nicht. Ordner trotzdem hinzufügen?",
@@ -164,13 +155,14 @@ void TFolderListEditor::AddFromClipboard(const std::vector<std::string>& fileLis
     std::size_t start = 0;
     while (start <= text.size()) {
       const std::size_t end = text.find('\n', start);
-      lines.push_back(Trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
+      const std::size_t length = end == std::string::npos ? std::string::npos : end - start;
+      lines.emplace_back(TrimControls(std::string_view(text).substr(start, length)));
       if (end == std::string::npos) break;
       start = end + 1;
     }
     std::vector<std::string> notFolders;
     for (const auto& line : lines)
-      if (!line.empty() && !FolderExists(line)) notFolders.push_back(line);
+      if (!line.empty() && !IsFolder(line)) notFolders.push_back(line);
     bool onlyExisting = false;
     if (!notFolders.empty()) {
       std::string msg =
@@ -182,7 +174,7 @@ void TFolderListEditor::AddFromClipboard(const std::vector<std::string>& fileLis
       onlyExisting = answer != mbYes;
     }
     for (const auto& line : lines)
-      if (!onlyExisting || FolderExists(line)) handle(line);
+      if (!onlyExisting || IsFolder(line)) handle(line);
   }
   if (skipped > 0)
     FMessages.Info(std::to_string(skipped) +
@@ -192,7 +184,7 @@ void TFolderListEditor::AddFromClipboard(const std::vector<std::string>& fileLis
 
 void TFolderListEditor::AddDropped(const std::vector<std::string>& paths) {
   for (const auto& path : paths)
-    if (FolderExists(path) && !DirIsInList(path, true)) AddFolder(path, DropFilesListSubDirs);
+    if (IsFolder(path) && !DirIsInList(path, true)) AddFolder(path, DropFilesListSubDirs);
 }
 
 int TFolderListEditor::RemoveEntries(std::vector<int> indexes) {

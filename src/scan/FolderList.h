@@ -20,8 +20,6 @@ std::string NormalizeFolderPath(const std::string& path);
 bool SameDir(const std::string& a, const std::string& b);
 /// "Alle" for -1, "Keine" for 0, "Ebene n" otherwise.
 std::string GetFolderDepthStr(std::int32_t depth);
-/// True when `path` names an existing folder (links to folders included).
-bool FolderExists(const std::string& path);
 
 class TDirFolder : public TLmPersistent {
  public:

@@ -5,6 +5,7 @@
 #include "columns/FileInfoCol.h"
 #include "foundation/NumberText.h"
 #include "foundation/TextEncoding.h"
+#include "platform/PathStatus.h"
 
 namespace lw {
 
@@ -82,7 +83,7 @@ bool TSearchRun::StartSearchPre() {
   std::vector<std::string> missing;
   for (TDirFolder* f : FFoldersUser) {
     if (f->FIgnore) FoldersToIgnore.push_back(f->Dir());
-    else if (FolderExists(f->Dir())) FoldersToList.Add(f);
+    else if (IsFolder(f->Dir())) FoldersToList.Add(f);
     else missing.push_back(f->Dir());
   }
   if (!FoldersToList.Empty()) {

@@ -14,15 +14,6 @@
 namespace lw {
 namespace {
 
-std::string ReadAll(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  return text;
-}
-
 struct Batch {
   test::TestDir dir;
   std::string settings = dir / "Settings.ini";
@@ -69,7 +60,7 @@ TEST(BatchRun, ListsAFolderToCsvWithAStoredTemplate) {
   ASSERT_EQ(b.Run({"Dir=" + (b.dir / "Daten"), "ExportTemplate=liste als csv",
                    "ExportFileName=" + out}),
             ExitCode::Ok)
-      << ReadAll(b.err);
+      << test::ReadStream(b.err);
   const std::string csv = b.dir.ReadFile(out);
   const size_t two = csv.find("Datei2.txt"), ten = csv.find("Datei10.txt");
   ASSERT_NE(two, std::string::npos) << csv;
@@ -99,7 +90,7 @@ TEST(BatchRun, StoredFieldSectionsNeverHideOrMoveAField) {
   const std::string out = b.dir / "liste.csv";
   ASSERT_EQ(b.Run({"Dir=" + (b.dir / "Daten"), "ExportTemplate=CSV", "ExportFileName=" + out}),
             ExitCode::Ok)
-      << ReadAll(b.err);
+      << test::ReadStream(b.err);
   const std::string csv = b.dir.ReadFile(out);
   // Both columns, in the listing's order; the stored caption still applies.
   const size_t name = csv.find("a.txt"), size = csv.find("3", name);
@@ -116,7 +107,7 @@ TEST(BatchRun, AMissingTemplateWritesNothingAndFails) {
   const std::string out = b.dir / "liste.csv";
   EXPECT_EQ(b.Run({"Dir=" + (b.dir / "Daten"), "ExportTemplate=Fehlt", "ExportFileName=" + out}),
             ExitCode::Failed);
-  EXPECT_NE(ReadAll(b.err).find("Die Export-Vorlage \"Fehlt\" existiert nicht."),
+  EXPECT_NE(test::ReadStream(b.err).find("Die Export-Vorlage \"Fehlt\" existiert nicht."),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(out));
 }
@@ -157,7 +148,7 @@ TEST(BatchRun, EveryFileFormatIsWritten) {
     ASSERT_EQ(b.Run({"Dir=" + (b.dir / "Daten"), std::string("ExportTemplate=P") + c.file,
                      "ExportFileName=" + out}),
               ExitCode::Ok)
-        << ReadAll(b.err);
+        << test::ReadStream(b.err);
     EXPECT_NE(b.dir.ReadFile(out).find(c.mustContain), std::string::npos);
   }
 }
@@ -170,7 +161,6 @@ TEST(BatchRun, EveryFileFormatIsWritten) {
 namespace lw {
 namespace {
 
-std::string Text(std::FILE* f) { return ReadAll(f); }
 
 void Clear(std::FILE* f) {
   std::fflush(f);
@@ -215,10 +205,10 @@ TEST(BatchRun, ErrorsNameTheirWordAndWriteNothing) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
     Clear(b.err);
     EXPECT_EQ(b.Run(args), c.status);
-    const std::string err = Text(b.err);
+    const std::string err = test::ReadStream(b.err);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_TRUE(std::filesystem::is_empty(b.dir / "aus"));
-    EXPECT_EQ(Text(b.out), "");
+    EXPECT_EQ(test::ReadStream(b.out), "");
   }
 }
 
@@ -239,7 +229,7 @@ TEST(BatchRun, PlainOptionsNeedNoTemplateAndOverrideTheListingFile) {
   ASSERT_EQ(b.Run({lwset, "-d", b.dir / "Daten", "--depth", "1", "--mask", "*.txt", "-c",
                    "Dateiname,Größe", "--sort", "Größe", "--mkdir", "-o", out}),
             ExitCode::Ok)
-      << Text(b.err);
+      << test::ReadStream(b.err);
   const std::string csv = b.dir.ReadFile("aus/neu/liste.csv");
   EXPECT_NE(csv.find("Dateiname mit Dateiendung;Größe in Bytes"), std::string::npos) << csv;
   const std::size_t bPos = csv.find("b.txt"), cPos = csv.find("c.txt");
@@ -248,12 +238,12 @@ TEST(BatchRun, PlainOptionsNeedNoTemplateAndOverrideTheListingFile) {
   EXPECT_LT(bPos, cPos);  // by size
   EXPECT_EQ(csv.find("d.txt"), std::string::npos);  // below the depth
   EXPECT_EQ(csv.find("a.md"), std::string::npos);
-  EXPECT_NE(Text(b.err).find("2 Dateien in 2 Ordnern → " + out), std::string::npos) << Text(b.err);
+  EXPECT_NE(test::ReadStream(b.err).find("2 Dateien in 2 Ordnern → " + out), std::string::npos) << test::ReadStream(b.err);
 
   // An existing destination is kept unless --overwrite is given.
   EXPECT_EQ(b.Run({"-d", b.dir / "Daten", "-q", "-o", out}), ExitCode::Failed);
   EXPECT_EQ(b.dir.ReadFile("aus/neu/liste.csv"), csv);
-  EXPECT_NE(Text(b.err).find("mit --overwrite wird sie ersetzt"), std::string::npos) << Text(b.err);
+  EXPECT_NE(test::ReadStream(b.err).find("mit --overwrite wird sie ersetzt"), std::string::npos) << test::ReadStream(b.err);
   EXPECT_EQ(b.Run({"-d", b.dir / "Daten", "-q", "--overwrite", "-o", out}), ExitCode::Ok);
   EXPECT_NE(b.dir.ReadFile("aus/neu/liste.csv"), csv);
 }
@@ -261,8 +251,8 @@ TEST(BatchRun, PlainOptionsNeedNoTemplateAndOverrideTheListingFile) {
 TEST(BatchRun, TextGoesToStandardOutputWithoutADestination) {
   Batch b;
   b.dir.WriteFile("Daten/eins.txt", "1");
-  ASSERT_EQ(b.Run({"-d", b.dir / "Daten", "-f", "json", "-q"}), ExitCode::Ok) << Text(b.err);
-  const std::string json = Text(b.out);
+  ASSERT_EQ(b.Run({"-d", b.dir / "Daten", "-f", "json", "-q"}), ExitCode::Ok) << test::ReadStream(b.err);
+  const std::string json = test::ReadStream(b.out);
   EXPECT_EQ(json.rfind("{\"columns\": [", 0), 0u) << json;
   EXPECT_NE(json.find("\"Path\": \"" + (b.dir / "Daten/eins.txt") + "\""), std::string::npos) << json;
   // The default columns as typed values: a number, an ISO date and time.
@@ -270,7 +260,7 @@ TEST(BatchRun, TextGoesToStandardOutputWithoutADestination) {
                                                  "\"20[0-9]{2}-[01][0-9]-[0-3][0-9]\", "
                                                  "\"FileModifyTime\": \"[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\"")))
       << json;
-  EXPECT_EQ(Text(b.err), "");  // quiet
+  EXPECT_EQ(test::ReadStream(b.err), "");  // quiet
 }
 
 }  // namespace

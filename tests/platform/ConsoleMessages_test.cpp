@@ -5,17 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "support/TestDir.h"
+
 namespace lw {
 namespace {
-
-std::string ReadAll(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  char buf[256];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  return text;
-}
 
 TEST(ConsoleMessages, TextsGoOutUnchangedAndQuestionsGetTheirDefault) {
   std::FILE* f = std::tmpfile();
@@ -30,7 +23,7 @@ TEST(ConsoleMessages, TextsGoOutUnchangedAndQuestionsGetTheirDefault) {
             mbCancel);
   EXPECT_TRUE(console.ProblemReported());
   EXPECT_FALSE(console.InputBox("Name", "Neuer Name", "Neu").has_value());
-  EXPECT_EQ(ReadAll(f), "Fertig.\nÜberschreiben?\nSpeichern?\n");
+  EXPECT_EQ(test::ReadStream(f), "Fertig.\nÜberschreiben?\nSpeichern?\n");
   std::fclose(f);
 }
 

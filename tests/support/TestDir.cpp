@@ -73,4 +73,14 @@ std::string SourceDir() {
   return dir ? dir : ".";
 }
 
+std::string ReadStream(std::FILE* stream) {
+  std::fflush(stream);
+  std::rewind(stream);
+  std::string text;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, stream)) > 0) text.append(buf, n);
+  return text;
+}
+
 }  // namespace lw::test

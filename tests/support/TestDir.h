@@ -3,6 +3,7 @@
 // again when the object goes.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,8 @@ class TestDir {
 
 /// The source tree's root (for checked-in fixtures under tests/fixtures).
 std::string SourceDir();
+
+/// Everything written to a temporary stream (std::tmpfile) so far, read from its start.
+std::string ReadStream(std::FILE* stream);
 
 }  // namespace lw::test

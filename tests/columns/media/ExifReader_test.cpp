@@ -1,9 +1,7 @@
 #include "columns/media/ExifReader.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 
@@ -117,22 +115,6 @@ TEST(ExifReader, ExtensionGivenByTheCallerChoosesTheRoute) {
   EXPECT_EQ(reader.CameraModel(), "Canon EOS 5D");
 }
 
-/// Runs `body` with the process's standard error sent to a file; returns what was written.
-template <typename F>
-std::string CaptureStderr(test::TestDir& dir, F body) {
-  const std::string path = dir / "stderr.txt";
-  fflush(stderr);
-  const int saved = ::dup(2);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ::dup2(fd, 2);
-  ::close(fd);
-  body();
-  fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
-  return dir.ReadFile("stderr.txt");
-}
-
 TEST(ExifReader, DamagedPhotosGiveEmptyValuesQuietly) {
   test::TestDir dir;
   const std::string jpeg = dir.ReadFile(MediaFixture("canon_makernote.jpg"));
@@ -154,7 +136,8 @@ TEST(ExifReader, DamagedPhotosGiveEmptyValuesQuietly) {
     damaged[i] = static_cast<char>(damaged[i] ^ 0xA5);
     files.emplace_back(".tif", damaged);
   }
-  const std::string output = CaptureStderr(dir, [&] {
+  testing::internal::CaptureStderr();
+  {
     int index = 0;
     for (const auto& [ext, contents] : files) {
       const std::string name = dir.WriteFile("damaged" + std::to_string(index++) + ext, contents);
@@ -170,8 +153,8 @@ TEST(ExifReader, DamagedPhotosGiveEmptyValuesQuietly) {
     TLmExifReader reader;
     const std::string name = dir.WriteFile("cut.jpg", jpeg.substr(0, 60));
     EXPECT_FALSE(reader.ProcessFile(name) && reader.HasEXIF() && !reader.CameraModel().empty());
-  });
-  EXPECT_EQ(output, "");
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(ExifReader, LyingExtensionIsReadByContents) {
