@@ -245,7 +245,8 @@ void ColumnsPage::FillTemplateMenu() {
     switch (item.Type) {
       case ProfileMenuItem::Kind::Manage:
         FTemplateMenu->addAction(Q(item.Caption), this, [this, &manager] {
-          ShowProfileManager(this, manager);
+          // The templates are kept in the program settings: what "OK" took is saved at once.
+          if (ShowProfileManager(this, manager)) FListing.SaveSettings();
           Refresh();
         });
         break;

@@ -214,7 +214,8 @@ TEST(ProfileManageDialog, SchliessenKeepsTheExportTemplateChangesInTheFile) {
 TEST(ProfileManageDialog, TheColumnPagesTemplateMenuOpensTheManager) {
   test::TestDir dir;
   ScriptedMessages messages;
-  MainWindow window(&messages, dir / "Settings.ini");
+  const std::string settingsFile = dir / "Settings.ini";
+  MainWindow window(&messages, settingsFile);
   window.show();
   window.ShowPage(3);
   QMenu* menu = window.Columns()->TemplateMenu();
@@ -241,6 +242,9 @@ TEST(ProfileManageDialog, TheColumnPagesTemplateMenuOpensTheManager) {
   EXPECT_EQ(menu->actions()[5]->text(), QStringLiteral("Meine Spalten"));
   EXPECT_TRUE(menu->actions()[5]->isChecked());
   EXPECT_FALSE(menu->actions()[4]->isChecked());
+  TLmIni ini(settingsFile);  // saved with "OK", not only when the program ends
+  ini.SaveAtFree = false;
+  EXPECT_EQ(ini.ReadString("ColTemplates4", "Name", ""), "Meine Spalten");
 }
 
 }  // namespace
