@@ -45,7 +45,7 @@ TColumnTemplates::TColumnTemplates(IMessages* messages) {
   FProfiles.OnCreateItem = [](TLmProfile& profile) {
     profile.Data = std::make_unique<TColProfile>();
   };
-  FProfiles.OnAddDefProfiles = [this] { AddDefaults(); };
+  FProfiles.OnAddDefProfiles = [](TLmProfiles& list) { AddDefaults(list); };
   FProfiles.OnProfileSave = [this](TLmProfile& profile, TCustomIniFile*, const std::string&) {
     auto& data = static_cast<TColProfile&>(*profile.Data);
     data.SetCols(OnGetChosen ? OnGetChosen() : std::vector<TFileSelType>{});
@@ -59,12 +59,12 @@ TColumnTemplates::TColumnTemplates(IMessages* messages) {
   };
 }
 
-void TColumnTemplates::AddDefaults() {
+void TColumnTemplates::AddDefaults(TLmProfiles& list) {
   for (const ColumnTemplateDefault& d : DefaultColumnTemplates()) {
-    std::unique_ptr<TLmProfile> profile = FProfiles.CreateItem();
+    std::unique_ptr<TLmProfile> profile = list.CreateItem();
     profile->Name = d.Name;
     static_cast<TColProfile&>(*profile->Data).SetCols(d.Columns);
-    FProfiles.AddUnique(std::move(profile));
+    list.AddUnique(std::move(profile));
   }
 }
 

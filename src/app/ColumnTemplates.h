@@ -10,6 +10,7 @@
 
 #include "columns/FileSel.h"
 #include "foundation/LmProfile.h"
+#include "foundation/LmProfileMgr.h"
 
 namespace lw {
 
@@ -50,14 +51,22 @@ class TColumnTemplates {
   TLmProfiles& Profiles() { return FProfiles; }
   const TLmProfiles& Profiles() const { return FProfiles; }
 
-  void LoadFromIni(TCustomIniFile& ini) { FProfiles.LoadFromIni(ini, kSectionPrefix); }
+  /// The template menu of the column page and its manage dialog.
+  TLmProfileMgr& Manager() { return FManager; }
+
+  /// Loads the templates (the built-in ones when there are none); no template is current.
+  void LoadFromIni(TCustomIniFile& ini) {
+    FProfiles.LoadFromIni(ini, kSectionPrefix);
+    FManager.AfterLoad(true);
+  }
   void SaveToIni(TCustomIniFile& ini) const { FProfiles.SaveToIni(ini, kSectionPrefix); }
   /// Applies the template with that name (letter case ignored); false when there is none.
   bool Apply(const std::string& name);
 
  private:
-  void AddDefaults();
+  static void AddDefaults(TLmProfiles& list);
   TLmProfiles FProfiles;
+  TLmProfileMgr FManager{FProfiles};
 };
 
 }  // namespace lw

@@ -31,6 +31,7 @@ void TProgramSettings::LoadFromIni(TCustomIniFile& ini) {
   // A stored name that matches no source leaves the choice as it is.
   const std::string source = ini.ReadString(kSection, "AddDirFrom", "rbAddDirFormTree");
   if (IsAddDirSource(source)) AddDirFrom = source;
+  LastOption = std::max(ReadInt32(ini, "LastOption", 0), 0);
 }
 
 void TProgramSettings::SaveToIni(TCustomIniFile& ini) const {
@@ -42,6 +43,7 @@ void TProgramSettings::SaveToIni(TCustomIniFile& ini) const {
   ini.WriteBool(kSection, "HideExitMsg", HideExitMsg);
   ini.WriteInteger(kSection, "TreeSubDirsNew", TreeSubDirsNew);
   ini.WriteString(kSection, "AddDirFrom", AddDirFrom);
+  ini.WriteInteger(kSection, "LastOption", LastOption);
 }
 
 }  // namespace lw

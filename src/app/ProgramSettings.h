@@ -29,6 +29,8 @@ struct TProgramSettings {
   std::int32_t TreeSubDirsNew = -1;
   /// Where "Ordner hinzufügen" takes the folder from.
   std::string AddDirFrom = "rbAddDirFormTree";
+  /// The page of the options dialog shown last.
+  std::int32_t LastOption = 0;
 
   void LoadFromIni(TCustomIniFile& ini);
   void SaveToIni(TCustomIniFile& ini) const;

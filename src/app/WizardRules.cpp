@@ -167,6 +167,10 @@ bool TOptionsModel::ApplyCommand() {
   return true;
 }
 
+int TOptionsModel::FirstPage(const TProgramSettings& settings, int pageCount) {
+  return settings.LastOption >= 0 && settings.LastOption < pageCount ? settings.LastOption : 0;
+}
+
 bool TOptionsModel::Ok(TProgramSettings& settings) {
   if (CmdChanged &&
       FMessages.Ask("Die Einstellungen für das Kontext-Menü im Explorer wurden geändert. Möchten "

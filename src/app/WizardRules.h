@@ -146,6 +146,11 @@ class TOptionsModel {
   /// "OK": when the command was touched, asks whether to apply it; a refused apply keeps the
   /// dialog open (false). Then the values go into `settings`.
   bool Ok(TProgramSettings& settings);
+  /// "Übernehmen": what "OK" does, but the dialog stays open. True when the values went
+  /// into `settings`.
+  bool Apply(TProgramSettings& settings) { return Ok(settings); }
+  /// The page to show on opening: the one shown last, within the `pageCount` pages.
+  static int FirstPage(const TProgramSettings& settings, int pageCount);
   /// True when the last refusal wants the cursor in the caption field.
   bool FocusCaption = false;
 

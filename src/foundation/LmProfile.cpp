@@ -16,6 +16,14 @@ bool SameData(const TLmPersistent& a, const TLmPersistent& b) {
   return left.GetText() == right.GetText();
 }
 
+// Names lose surrounding blanks: the settings file would drop them when read back.
+std::string TrimName(std::string_view name) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+  return std::string(name);
+}
+
 std::string ReplaceFirst(std::string text, std::string_view value) {
   const auto pos = text.find("%s");
   if (pos != std::string::npos) text.replace(pos, 2, value);
@@ -91,7 +99,7 @@ void TLmProfiles::LoadFromIni(TCustomIniFile& ini, std::string_view prefix) {
   for (TLmProfile* profile : *this)
     if (profile->ID <= 0) profile->ID = GetNewID();
   FLoaded = true;
-  if (Empty() && OnAddDefProfiles) OnAddDefProfiles();
+  if (Empty() && OnAddDefProfiles) OnAddDefProfiles(*this);
 }
 
 void TLmProfiles::LoadHostStored(TCustomIniFile& ini) {
@@ -183,9 +191,11 @@ int TLmProfiles::ProfileSaveAs(std::string name) {
     if (!Messages) return -1;
     const std::string caption = ReplaceFirst("%s speichern unter", CaptionProfile);
     const auto answer = Messages->InputBox(caption, "Name:", GetUniqueName("Neu"));
-    if (!answer || answer->empty()) return -1;
+    if (!answer) return -1;
     name = *answer;
   }
+  name = TrimName(name);
+  if (name.empty()) return -1;
   if (IndexOfName(name) >= 0) {
     if (Messages)
       Messages->Error(ReplaceFirst(
@@ -219,8 +229,10 @@ int TLmProfiles::ProfileNew(const std::string& name, bool loadDefValues) {
   return index;
 }
 
-bool TLmProfiles::ProfileRename(int index, const std::string& newName) {
+bool TLmProfiles::ProfileRename(int index, const std::string& name) {
   if (index < 0 || index >= Count()) return false;
+  const std::string newName = TrimName(name);
+  if (newName.empty()) return false;
   const int other = IndexOfName(newName);
   if (other >= 0 && other != index) {
     if (Messages)
@@ -230,7 +242,12 @@ bool TLmProfiles::ProfileRename(int index, const std::string& newName) {
     return false;
   }
   Items(index)->Name = newName;
-  if (Saved() && !HasDataObj) ProfileSave(index);
+  // A host-stored profile takes its new name in the file at once. Only the name: the host's
+  // current settings belong to the current profile, not necessarily to the renamed one.
+  if (!HasDataObj && !FileName().empty()) {
+    TLmIni ini(FileName(), Messages);
+    ini.WriteString(ProfileSection(*Items(index)), "Name", newName);
+  }
   return true;
 }
 
@@ -256,7 +273,7 @@ bool TLmProfiles::AddUnique(std::unique_ptr<TLmProfile> profile) {
 }
 
 void TLmProfiles::AddDefProfiles() {
-  if (OnAddDefProfiles) OnAddDefProfiles();
+  if (OnAddDefProfiles) OnAddDefProfiles(*this);
 }
 
 bool TLmProfiles::AskSaveProfile(int index) {

@@ -64,7 +64,8 @@ class TLmProfiles : public TLmObjectList<TLmProfile> {
   IMessages* Messages = nullptr;
 
   // --- events
-  std::function<void()> OnAddDefProfiles;
+  /// Adds the default profiles to the list it is given (the manage dialog's copy, too).
+  std::function<void(TLmProfiles& list)> OnAddDefProfiles;
   std::function<void()> OnSavedChanged;
   std::function<void()> OnSavedChangedAlways;
   ProfileStoreEvent OnProfileSave;
@@ -104,13 +105,15 @@ class TLmProfiles : public TLmObjectList<TLmProfile> {
   /// Stores the host's settings into profile `index`; -1 acts as ProfileSaveAs with an asked
   /// name. The profile's index when the host stored them, else -1.
   int ProfileSave(int index);
-  /// Saves the host's settings as a new profile; an empty name is asked for. The new index,
-  /// -1 when cancelled or when the name exists already.
+  /// Saves the host's settings as a new profile; an empty name is asked for. Surrounding
+  /// blanks are dropped. The new index, -1 when cancelled or when the name exists already.
   int ProfileSaveAs(std::string name);
   /// Appends a new profile with a new ID after asking the host for the default settings; the
   /// list becomes unsaved. Returns its index.
   int ProfileNew(const std::string& name, bool loadDefValues = true);
-  /// False (with a message) when another profile has that name.
+  /// False (with a message) when another profile has that name (letter case ignored), false
+  /// without one for an empty name. Surrounding blanks are dropped. A host-stored list writes
+  /// the new name into the profile's section at once; its settings there stay as they are.
   bool ProfileRename(int index, const std::string& newName);
   /// Removes the profile; a host-stored list also erases its sections in the file.
   void ProfileDelete(int index);

@@ -16,6 +16,7 @@
 
 #include "app/Listing.h"
 #include "app/WizardRules.h"
+#include "gui/ProfileManageDialog.h"
 #include "gui/QtMessages.h"
 #include "gui/Widgets.h"
 
@@ -239,18 +240,31 @@ void ColumnsPage::FindNext(bool fromStart) {
 
 void ColumnsPage::FillTemplateMenu() {
   FTemplateMenu->clear();
-  QAction* manage = FTemplateMenu->addAction(QStringLiteral("Verwalten..."));
-  manage->setEnabled(false);  // the template manager window comes with the profile dialog
-  FTemplateMenu->addSeparator();
-  TLmProfiles& profiles = FListing.ColTemplates.Profiles();
-  for (int i = 0; i < profiles.Count(); ++i) {
-    const std::string name = profiles[i]->Name;
-    QString caption = Q(name);
-    caption.replace('&', QStringLiteral("&&"));
-    FTemplateMenu->addAction(caption, this, [this, name] {
-      FListing.ColTemplates.Apply(name);
-      Refresh();
-    });
+  TLmProfileMgr& manager = FListing.ColTemplates.Manager();
+  for (const ProfileMenuItem& item : manager.MenuItems()) {
+    switch (item.Type) {
+      case ProfileMenuItem::Kind::Manage:
+        FTemplateMenu->addAction(Q(item.Caption), this, [this, &manager] {
+          // The templates are kept in the program settings: what "OK" took is saved at once.
+          if (ShowProfileManager(this, manager)) FListing.SaveSettings();
+          Refresh();
+        });
+        break;
+      case ProfileMenuItem::Kind::Separator:
+        FTemplateMenu->addSeparator();
+        break;
+      case ProfileMenuItem::Kind::Profile: {
+        QString caption = Q(item.Caption);
+        caption.replace('&', QStringLiteral("&&"));
+        QAction* action = FTemplateMenu->addAction(caption, this, [this, &manager, index = item.ProfileIndex] {
+          manager.ProfileUseFromMenu(index);
+          Refresh();
+        });
+        action->setCheckable(true);
+        action->setChecked(item.Checked);
+        break;
+      }
+    }
   }
 }
 

@@ -31,6 +31,8 @@ class ColumnsPage : public QWidget {
   QTreeWidget* AvailableList() const { return FAvailable; }
   QTreeWidget* ChosenList() const { return FChosen; }
   QLabel* Note() const { return FNote; }
+  /// The menu of "Vorlage" (filled each time it opens).
+  QMenu* TemplateMenu() const { return FTemplateMenu; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -283,6 +283,11 @@ void MainWindow::ShowOptions() {
                                   },
                                   [] { return FolderCmdRemove(kFolderCmdKey); }});
   OptionsDialog dialog(model, FListing->Program, kProgramName, this);
+  dialog.OnApplied = [this] {
+    ApplyProgramSettings();
+    FListing->SaveSettings();
+  };
+  dialog.OnHelp = [this] { ShowHelp(); };
   if (dialog.exec() != QDialog::Accepted) return;
   ApplyProgramSettings();
   FListing->SaveSettings();

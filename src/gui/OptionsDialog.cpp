@@ -23,7 +23,7 @@ OptionsDialog::OptionsDialog(TOptionsModel& model, TProgramSettings& settings,
     : QDialog(parent), FModel(model), FSettings(settings), FProgramName(programName) {
   setWindowTitle(QStringLiteral("Einstellungen"));
   auto* layout = new QVBoxLayout(this);
-  auto* tabs = new QTabWidget(this);
+  auto* tabs = FPages = new QTabWidget(this);
   auto* page = new QWidget(tabs);
   tabs->addTab(page, QStringLiteral("Einstellungen"));
   auto* pl = new QVBoxLayout(page);
@@ -99,13 +99,25 @@ OptionsDialog::OptionsDialog(TOptionsModel& model, TProgramSettings& settings,
       ->setDefault(true);
   Named(buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole),
         QStringLiteral("Abbrechen"));
+  Named(buttons->addButton(QStringLiteral("Übernehmen"), QDialogButtonBox::ApplyRole),
+        QStringLiteral("Übernehmen"));
+  FHelp = Named(buttons->addButton(QStringLiteral("&Hilfe"), QDialogButtonBox::HelpRole),
+                QStringLiteral("Hilfe"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::clicked, this, [this, buttons](QAbstractButton* button) {
+    if (buttons->buttonRole(button) == QDialogButtonBox::ApplyRole && Commit() && OnApplied)
+      OnApplied();
+  });
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+    if (OnHelp) OnHelp();
+  });
   layout->addWidget(tabs);
   layout->addWidget(buttons);
 
   FModel.Open(FSettings, FProgramName);
   Show();
+  tabs->setCurrentIndex(TOptionsModel::FirstPage(FSettings, tabs->count()));
   setFixedSize(sizeHint());
 }
 
@@ -123,17 +135,31 @@ void OptionsDialog::Show() {
   FUpdating = false;
 }
 
-void OptionsDialog::accept() {
+void OptionsDialog::TakeValues() {
   FModel.ParamListSubDirs = FParamDepth->FolderDepth();
   FModel.DropFilesListSubDirs = FDropDepth->FolderDepth();
   FModel.EscExit = FEscExit->isChecked();
   FModel.ConfirmExit = FConfirmExit->isChecked();
   FModel.DirRealDepth = FDirRealDepth->value();
-  if (!FModel.Ok(FSettings)) {
+}
+
+bool OptionsDialog::Commit() {
+  TakeValues();
+  if (!FModel.Apply(FSettings)) {
     if (FModel.FocusCaption) FCaption->setFocus();
-    return;
+    return false;
   }
-  QDialog::accept();
+  return true;
+}
+
+void OptionsDialog::accept() {
+  if (Commit()) QDialog::accept();
+}
+
+void OptionsDialog::done(int result) {
+  // Remembered however the dialog ends.
+  FSettings.LastOption = FPages->currentIndex();
+  QDialog::done(result);
 }
 
 }  // namespace lw

@@ -3,12 +3,15 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include "app/WizardRules.h"
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 
 namespace lw {
 
@@ -20,9 +23,22 @@ class OptionsDialog : public QDialog {
   OptionsDialog(TOptionsModel& model, TProgramSettings& settings, const std::string& programName,
                 QWidget* parent);
   void accept() override;
+  void done(int result) override;
+
+  /// "Übernehmen" took the values into the program settings (the dialog stays open): the
+  /// owner applies and saves them as after "OK".
+  std::function<void()> OnApplied;
+  /// "Hilfe": the owner shows the program's help.
+  std::function<void()> OnHelp;
+
+  QTabWidget* Pages() const { return FPages; }
 
  private:
   void Show();
+  /// The values of the controls into the model.
+  void TakeValues();
+  /// "OK" and "Übernehmen": false when the dialog must stay as it is.
+  bool Commit();
   TOptionsModel& FModel;
   TProgramSettings& FSettings;
   std::string FProgramName;
@@ -35,6 +51,8 @@ class OptionsDialog : public QDialog {
   QCheckBox* FEscExit;
   QCheckBox* FConfirmExit;
   QSpinBox* FDirRealDepth;
+  QTabWidget* FPages;
+  QPushButton* FHelp;
 };
 
 }  // namespace lw

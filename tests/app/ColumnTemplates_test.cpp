@@ -72,5 +72,49 @@ TEST(ColumnTemplates, ChangedBuiltInTemplatesStayWhenTheDefaultsComeBack) {
   EXPECT_EQ(page.templates.Profiles().Count(), 4);
 }
 
+TEST(ColumnTemplates, TheManageDialogChangesTheTemplatesOnlyWithOk) {
+  for (const bool ok : {false, true}) {
+    ScriptedMessages messages;
+    TLmIni ini("");
+    Page page;
+    page.templates.Profiles().Messages = &messages;
+    page.templates.LoadFromIni(ini);
+    page.picker.Load({fstFileSizeBytes, fstFileNameExtReal}, fstNone, true);
+    ProfileManageModel dialog(page.templates.Manager());
+
+    dialog.SetSelection({1, 2}, 2);  // the audio and film lists
+    messages.Answers = {mbYes};
+    ASSERT_TRUE(dialog.Delete());
+    dialog.NameField = "Meine";
+    ASSERT_TRUE(dialog.Save());  // stores the page's chosen columns
+    messages.Answers = {mbYes};
+    ASSERT_TRUE(dialog.AddDefaults());  // brings the two deleted ones back into the copy
+    ASSERT_EQ(dialog.Names(), (std::vector<std::string>{"Datei-Liste", "Meine",
+                                                        "Audio-Liste (MP3, usw.)", "Film-Liste"}));
+    dialog.SetSelection({3}, 3);
+    messages.Answers = {mbYes};
+    ASSERT_TRUE(dialog.Delete());
+    if (ok) dialog.Accept();
+
+    std::vector<std::string> names = page.templates.Manager().BoxItems();
+    if (!ok) {
+      EXPECT_EQ(names, (std::vector<std::string>{"Datei-Liste", "Audio-Liste (MP3, usw.)",
+                                                 "Film-Liste"}));
+      EXPECT_EQ(page.templates.Manager().ItemIndex(), -1);
+      continue;
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Datei-Liste", "Meine", "Audio-Liste (MP3, usw.)"}));
+    EXPECT_EQ(page.templates.Manager().ItemIndex(), 1);  // the template saved in the dialog
+    page.picker.Load({fstFileNameExtReal}, fstNone, true);
+    ASSERT_TRUE(page.templates.Apply("Meine"));
+    EXPECT_EQ(page.picker.ChosenValues(),
+              (std::vector<TFileSelType>{fstFileSizeBytes, fstFileNameExtReal}));
+    page.templates.SaveToIni(ini);
+    EXPECT_EQ(ini.ReadString("ColTemplates2", "Name", ""), "Meine");
+    EXPECT_FALSE(ini.SectionExists("ColTemplates4"));
+  }
+}
+
 }  // namespace
 }  // namespace lw

@@ -168,7 +168,7 @@ TEST(LmProfiles, DefaultsAreAddedWhenEmptyAndOnlyWhenMissingOrChanged) {
   TLmProfiles list;
   MakeDataList(list);
   int defaultsAdded = 0;
-  list.OnAddDefProfiles = [&] {
+  list.OnAddDefProfiles = [&](TLmProfiles&) {
     ++defaultsAdded;
     list.AddUnique(Template(list, "Datei-Liste", {"fstFileNameExtReal", "fstFileSizeBytes"}));
     list.AddUnique(Template(list, "Audio-Liste", {"fstFileNameExtReal", "fstMmDuration"}));
