@@ -12,8 +12,8 @@
 
 #include "columns/ColumnText.h"
 #include "columns/TextFileReaders.h"
-#include "foundation/NaturalCompare.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/Utf8.h"
 #include "platform/FileIcons.h"
 #include "platform/MimeTypes.h"
 
@@ -30,23 +30,6 @@ bool ExtIs(std::string_view ext, std::initializer_list<std::string_view> list) {
     if (i == ext.size()) return true;
   }
   return false;
-}
-
-// Decodes one UTF-8 sequence at text[i]; 0 bytes when it is no valid sequence.
-std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& cp) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char c = b(0);
-  std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (n == 0 || i + n > text.size()) return 0;
-  cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(k) & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return n;
 }
 
 // The Unicode case tables of the C library, independent of the process locale.
@@ -71,16 +54,15 @@ void ChangeCase(std::string_view text, bool upper, std::string& out) {
       ++i;
       continue;
     }
-    char32_t cp = 0;
-    const std::size_t n = DecodeUtf8(text, i, cp);
-    if (n == 0) {
-      out += text[i++];
+    const std::size_t start = i;
+    const long cp = NextUtf8(text, i);
+    if (cp < 0) {
+      out += text[start];
       continue;
     }
     const wint_t changed = upper ? towupper_l(static_cast<wint_t>(cp), loc)
                                  : towlower_l(static_cast<wint_t>(cp), loc);
     AppendUtf8(out, static_cast<char32_t>(changed));
-    i += n;
   }
 }
 

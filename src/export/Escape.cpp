@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "foundation/NaturalCompare.h"
+#include "foundation/Utf8.h"
 
 namespace lw {
 
@@ -126,12 +126,10 @@ std::string UnquoteCommaText(std::string_view text) {
 
 namespace {
 
-constexpr char32_t kReplacementChar = 0xFFFD;
-
 /// The next character of UTF-8 text; an undecodable byte gives U+FFFD.
 char32_t NextChar(std::string_view text, std::size_t& pos) {
-  const char32_t c = DecodeUtf8(text, pos);
-  return c >= 0xD800 && c <= 0xDFFF ? kReplacementChar : c;
+  const long c = NextUtf8(text, pos);
+  return c < 0 ? kReplacementChar : static_cast<char32_t>(c);
 }
 
 void AppendDecimalReference(std::string& out, char32_t c) {

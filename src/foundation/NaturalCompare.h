@@ -42,10 +42,4 @@ std::uint64_t NaturalKeyPrefix(std::string_view text);
 /// keys leave the decision to NaturalCompare. Sorting many texts compares these keys.
 void AppendNaturalKey(std::string& out, std::string_view text);
 
-/// Decodes the UTF-8 character at `pos` and advances `pos`; an invalid byte gives
-/// 0xDC00 + byte and advances by one.
-char32_t DecodeUtf8(std::string_view text, std::size_t& pos);
-/// Appends the UTF-8 form of `c`.
-void AppendUtf8(std::string& out, char32_t c);
-
 }  // namespace lw

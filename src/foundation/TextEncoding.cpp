@@ -4,61 +4,14 @@
 #include <cstring>
 
 #include "foundation/NaturalCompare.h"
+#include "foundation/Utf8.h"
 
 namespace lw {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = kReplacementChar;
 
 // Windows-1252 bytes 0x80..0x9F; the undefined ones map to the C1 control of the same value.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// Decodes one UTF-8 sequence at text[i]. Returns the code point and advances i; an invalid
-// sequence yields -1 and advances by one byte.
-long NextUtf8(std::string_view text, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  std::size_t len;
-  char32_t cp;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    ++i;
-    return -1;
-  }
-  if (i + len > text.size()) {
-    ++i;
-    return -1;
-  }
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return -1;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  // Overlong forms, surrogates and values above U+10FFFF are not well-formed.
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return -1;
-  }
-  i += len;
-  return static_cast<long>(cp);
-}
-
 template <bool BigEndian>
 std::string Utf16ToUtf8(std::string_view bytes) {
   std::string out;
@@ -157,10 +110,8 @@ std::string AnsiToUtf8(std::string_view ansi) {
     const auto b = static_cast<unsigned char>(ch);
     if (b < 0x80)
       out += ch;
-    else if (b < 0xA0)
-      AppendUtf8(out, kCp1252High[b - 0x80]);
     else
-      AppendUtf8(out, b);
+      AppendUtf8(out, Cp1252CodePoint(b));
   }
   return out;
 }
@@ -178,7 +129,7 @@ std::string Utf8ToAnsi(std::string_view utf8) {
     char mapped = '?';
     if (cp > 0)
       for (int k = 0; k < 32; ++k)
-        if (kCp1252High[k] == cp) {
+        if (static_cast<long>(Cp1252CodePoint(static_cast<unsigned char>(0x80 + k))) == cp) {
           mapped = static_cast<char>(0x80 + k);
           break;
         }

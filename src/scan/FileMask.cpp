@@ -1,5 +1,7 @@
 #include "scan/FileMask.h"
 
+#include "foundation/Utf8.h"
+
 namespace lw {
 
 namespace {
@@ -29,38 +31,6 @@ char32_t UpperCase(char32_t c) {
   return c;
 }
 
-// Decodes one UTF-8 sequence at s[i]; invalid bytes come back one at a time as 0xDC00 + byte.
-char32_t DecodeOne(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int len = 0;
-  char32_t cp = 0, min = 0;
-  if ((b0 & 0xE0) == 0xC0) len = 2, cp = b0 & 0x1F, min = 0x80;
-  else if ((b0 & 0xF0) == 0xE0) len = 3, cp = b0 & 0x0F, min = 0x800;
-  else if ((b0 & 0xF8) == 0xF0) len = 4, cp = b0 & 0x07, min = 0x10000;
-  if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
-    ++i;
-    return 0xDC00 + b0;
-  }
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xDC00 + b0;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return 0xDC00 + b0;
-  }
-  i += static_cast<std::size_t>(len);
-  return cp;
-}
-
 bool IsAscii(std::string_view s) {
   for (const char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -74,7 +44,7 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 void FoldForMatch(std::string_view text, std::u32string& out) {
   out.clear();
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) out.push_back(UpperCase(DecodeOne(text, i)));
+  for (std::size_t i = 0; i < text.size();) out.push_back(UpperCase(DecodeUtf8(text, i)));
 }
 
 std::u32string FoldForMatch(std::string_view text) {

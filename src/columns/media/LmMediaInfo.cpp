@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "columns/media/MediaTypes.h"
-#include "foundation/NaturalCompare.h"
+#include "foundation/Utf8.h"
 #include "platform/ReadOnlyFile.h"
 
 namespace lw {
@@ -24,11 +24,7 @@ constexpr double kMsPerDay = 86400000.0;
 std::string WideToUtf8(const MediaInfoLib::String& text) {
   std::string out;
   out.reserve(text.size());
-  for (wchar_t wc : text) {
-    auto cp = static_cast<std::uint32_t>(wc);
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    AppendUtf8(out, static_cast<char32_t>(cp));
-  }
+  for (wchar_t wc : text) AppendUtf8(out, static_cast<char32_t>(wc));
   return out;
 }
 

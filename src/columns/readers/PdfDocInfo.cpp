@@ -167,9 +167,9 @@ bool ReadPdfInfo(const std::string& fileName, TOfficeDocInfo& info) {
       std::string text;
       if (qpdf_oh_is_string(q, value)) {
         const char* s = qpdf_oh_get_utf8_value(q, value);
-        text = SanitizeUtf8(std::string_view(s, qpdf_get_last_string_length(q)));
+        text = SanitizeUtf8UpToNul(std::string_view(s, qpdf_get_last_string_length(q)));
       } else if (qpdf_oh_is_name(q, value)) {
-        text = SanitizeUtf8(qpdf_oh_get_name(q, value) + 1);
+        text = SanitizeUtf8UpToNul(qpdf_oh_get_name(q, value) + 1);
       } else {
         continue;
       }

@@ -27,7 +27,7 @@ Guid ReadGuid(const ByteSource& s, std::uint64_t at) {
 std::string DecodeString8(const std::vector<std::uint8_t>& raw, std::uint16_t codePage) {
   if (codePage == 1200) return Utf16LeToUtf8(raw.data(), raw.size());
   const std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
-  if (codePage == 65001) return SanitizeUtf8(bytes);
+  if (codePage == 65001) return SanitizeUtf8UpToNul(bytes);
   return Cp1252ToUtf8(bytes);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Text conversions the file readers need: Windows-1252 ("ANSI") and UTF-16 little endian to
-// UTF-8, and ASCII case folding for names compared without regard to letter case.
+// Text conversions the file readers need on top of the program's text toolkit (Utf8.h,
+// TextEncoding.h): fields that end at a NUL, UTF-16 little endian from files, and ASCII case
+// folding for names compared without regard to letter case.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,19 +10,20 @@
 
 namespace lw::readers {
 
-/// Appends the UTF-8 form of a code point (invalid ones as U+FFFD).
-void AppendUtf8(std::string& out, std::uint32_t codePoint);
+/// Text fields of binary formats end at their first NUL (fixed-size fields are padded with
+/// zeros); the conversions below stop there.
+std::string_view UpToNul(std::string_view bytes);
 
-/// Windows-1252 bytes to UTF-8. The five bytes 1252 leaves unassigned map to the C1 control
-/// of the same number, as Windows does. Stops at the first NUL when stopAtNul is set.
-std::string Cp1252ToUtf8(std::string_view bytes, bool stopAtNul = true);
+/// Windows-1252 bytes to UTF-8 (AnsiToUtf8), up to the first NUL.
+std::string Cp1252ToUtf8(std::string_view bytes);
 
-/// UTF-16 LE code units (byteCount bytes, an odd last byte ignored) to UTF-8. Unpaired
-/// surrogates become U+FFFD. Stops at the first NUL unit when stopAtNul is set.
-std::string Utf16LeToUtf8(const std::uint8_t* data, std::size_t byteCount, bool stopAtNul = true);
+/// UTF-16 LE code units (byteCount bytes, an odd last byte ignored) to UTF-8, up to the first
+/// NUL unit. Every unpaired surrogate becomes U+FFFD: a file's text never carries the raw-byte
+/// escapes the settings files' UTF-16 does (TextEncoding.h).
+std::string Utf16LeToUtf8(const std::uint8_t* data, std::size_t byteCount);
 
-/// Replaces invalid UTF-8 sequences by U+FFFD; stops at the first NUL when stopAtNul is set.
-std::string SanitizeUtf8(std::string_view bytes, bool stopAtNul = true);
+/// SanitizeUtf8 (invalid sequences become U+FFFD) up to the first NUL.
+std::string SanitizeUtf8UpToNul(std::string_view bytes);
 
 /// ASCII lower case of a text (other bytes unchanged).
 std::string AsciiLower(std::string_view text);

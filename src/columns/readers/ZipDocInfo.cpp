@@ -167,7 +167,7 @@ pugi::xml_attribute FindAttribute(pugi::xml_node node, std::string_view name) {
 
 void TakeText(pugi::xml_node node, std::string& field, std::uint32_t& found, std::uint32_t bit) {
   if (!node) return;
-  field = SanitizeUtf8(node.text().get());
+  field = SanitizeUtf8UpToNul(node.text().get());
   found |= bit;
 }
 
@@ -243,7 +243,7 @@ bool ReadOpenDocumentInfo(const ByteSource& source, TOfficeDocInfo& info) {
   TakeText(at("meta:keyword"), info.Keywords, f, difKeywords);
   TakeText(at("dc:description"), info.Comments, f, difComments);
   if (const auto title = FindAttribute(at("meta:template"), "xlink:title")) {
-    info.Template = SanitizeUtf8(title.value());
+    info.Template = SanitizeUtf8UpToNul(title.value());
     f |= difTemplate;
   }
   TakeText(at("dc:creator"), info.LastSavedBy, f, difLastSavedBy);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "foundation/Utf8.h"
+
 namespace lw::xlsx {
 
 std::string ColumnLetters(int col) {
@@ -80,28 +82,10 @@ struct Utf8Char {
 };
 
 Utf8Char DecodeAt(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return {b0, 1, true};
-  std::size_t len;
-  char32_t cp;
-  char32_t min;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return {0xFFFD, 1, false};
-  }
-  if (i + len > s.size()) return {0xFFFD, 1, false};
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1, false};
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1, false};
-  return {cp, len, true};
+  std::size_t next = i;
+  const long cp = NextUtf8(s, next);
+  if (cp < 0) return {kReplacementChar, 1, false};
+  return {static_cast<char32_t>(cp), next - i, true};
 }
 
 /// Characters XML 1.0 cannot carry in any form.

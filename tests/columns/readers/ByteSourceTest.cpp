@@ -87,8 +87,12 @@ TEST(TextCodecTest, Utf16AndInvalidUtf8AreRepairedNotDropped) {
   EXPECT_EQ(Utf16LeToUtf8(pair, sizeof pair), "\xF0\x9F\x98\x80x");
   const std::uint8_t lone[] = {0x00, 0xD8, 'y', 0};
   EXPECT_EQ(Utf16LeToUtf8(lone, sizeof lone), "\xEF\xBF\xBDy");
-  EXPECT_EQ(SanitizeUtf8("a\xC3(b"), "a\xEF\xBF\xBD(b");
-  EXPECT_EQ(SanitizeUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+  // A unit that the settings files' UTF-16 uses for a raw byte is a lone surrogate here.
+  const std::uint8_t escape[] = {0xFF, 0xDC, 'z', 0};
+  EXPECT_EQ(Utf16LeToUtf8(escape, sizeof escape), "\xEF\xBF\xBDz");
+  EXPECT_EQ(SanitizeUtf8UpToNul("a\xC3(b"), "a\xEF\xBF\xBD(b");
+  EXPECT_EQ(SanitizeUtf8UpToNul("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+  EXPECT_EQ(SanitizeUtf8UpToNul(std::string_view("Titel\0Rest", 10)), "Titel");
 }
 
 }  // namespace
