@@ -46,8 +46,16 @@ std::optional<LocalMoment> MomentOf(TDateTime value) {
   return m;
 }
 
-/// The key of a job started ahead for this file (none yet: every job runs when asked).
-std::string PrefetchKey(ReaderJob, const ColumnFile&) { return {}; }
+/// The job a column reader hands to the workers, for the file at hand and the ones the
+/// workers read ahead.
+template <class Reader>
+ReaderJobSource JobSource(ReaderJob job, const Reader* reader) {
+  ReaderJobSource source;
+  source.Job = job;
+  source.Accepts = [reader](const ColumnFile& file) { return reader->Accepts(file); };
+  source.Parameters = [reader](const ColumnFile& file) { return reader->JobParameters(file); };
+  return source;
+}
 
 void DateTimeColumn(const LocalMoment& m, const FormatSettings& fs, std::string& plainValue,
                     std::string& value) {
@@ -61,7 +69,8 @@ void DateTimeColumn(const LocalMoment& m, const FormatSettings& fs, std::string&
 
 class DocumentColumnReader final : public IColumnReader {
  public:
-  explicit DocumentColumnReader(std::shared_ptr<ReaderWorkers> workers) : FWorkers(std::move(workers)) {}
+  explicit DocumentColumnReader(std::shared_ptr<ReaderWorkers> workers)
+      : FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Document, this)) {}
 
   ReaderKind Kind() const override { return ReaderKind::Document; }
 
@@ -81,8 +90,7 @@ class DocumentColumnReader final : public IColumnReader {
     // The family comes from the listed name; the reader opens the checked file.
     if (FWorkers) {
       std::string data;
-      switch (FWorkers->Run(ReaderJob::Document, EncodeDocumentJob(file.Name), FFile.Fd(), file.FullFileName,
-                            data, PrefetchKey(ReaderJob::Document, file))) {
+      switch (FWorkers->Read(FSource, file, FFile.Fd(), data)) {
         case ReaderJobStatus::Done: return DecodeDocInfo(data, FInfo);
         case ReaderJobStatus::NoData:
         case ReaderJobStatus::Failed: FInfo.Clear(); return false;
@@ -154,8 +162,11 @@ class DocumentColumnReader final : public IColumnReader {
     FFile.Close();
   }
 
+  std::string JobParameters(const ColumnFile& file) const { return EncodeDocumentJob(file.Name); }
+
  private:
   std::shared_ptr<ReaderWorkers> FWorkers;
+  ReaderJobSource FSource;
   ReadOnlyFile FFile;
   TOfficeDocInfo FInfo;
   std::optional<std::string> FCategoryFallback;
@@ -208,7 +219,7 @@ class VersionColumnReader final : public IColumnReader {
 class PictureColumnReader final : public IColumnReader {
  public:
   PictureColumnReader(std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers)
-      : FMedia(std::move(media)), FWorkers(std::move(workers)) {}
+      : FMedia(std::move(media)), FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Picture, this)) {}
 
   ReaderKind Kind() const override { return ReaderKind::Picture; }
 
@@ -227,8 +238,7 @@ class PictureColumnReader final : public IColumnReader {
     if (FWorkers) {
       std::string data;
       ImageSize size;
-      switch (FWorkers->Run(ReaderJob::Picture, {}, opened.Fd(), file.FullFileName, data,
-                            PrefetchKey(ReaderJob::Picture, file))) {
+      switch (FWorkers->Read(FSource, file, opened.Fd(), data)) {
         case ReaderJobStatus::Done:
           if (DecodeImageSize(data, size)) FSize = size;
           return FSize.has_value();
@@ -248,9 +258,12 @@ class PictureColumnReader final : public IColumnReader {
 
   void Release() override { FSize.reset(); }
 
+  std::string JobParameters(const ColumnFile&) const { return {}; }
+
  private:
   std::shared_ptr<const MediaReaderSettings> FMedia;
   std::shared_ptr<ReaderWorkers> FWorkers;
+  ReaderJobSource FSource;
   std::optional<ImageSize> FSize;
 };
 
@@ -261,6 +274,7 @@ class ExifColumnReader final : public IColumnReader {
   ExifColumnReader(std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers)
       : FMedia(std::move(media)),
         FWorkers(std::move(workers)),
+        FSource(JobSource(ReaderJob::Exif, this)),
         FReader(true, FMedia ? FMedia->ExifTool : ExifToolSettings{},
                 FMedia ? FMedia->Format : FormatSettings::German()) {}
 
@@ -280,8 +294,7 @@ class ExifColumnReader final : public IColumnReader {
     if (!opened.IsOpen()) return false;
     if (FWorkers) {
       std::string data;
-      switch (FWorkers->Run(ReaderJob::Exif, JobParameters(file), opened.Fd(), file.FullFileName, data,
-                            PrefetchKey(ReaderJob::Exif, file))) {
+      switch (FWorkers->Read(FSource, file, opened.Fd(), data)) {
         case ReaderJobStatus::Done: return DecodeExifResult(data, FReader) && FReader.HasEXIF();
         case ReaderJobStatus::NoData:
         case ReaderJobStatus::Failed: FReader.Reset(); return false;
@@ -316,6 +329,7 @@ class ExifColumnReader final : public IColumnReader {
  private:
   std::shared_ptr<const MediaReaderSettings> FMedia;
   std::shared_ptr<ReaderWorkers> FWorkers;
+  ReaderJobSource FSource;
   TLmExifReader FReader;
 };
 
@@ -323,7 +337,8 @@ class ExifColumnReader final : public IColumnReader {
 
 class MediaColumnReader final : public IColumnReader {
  public:
-  explicit MediaColumnReader(std::shared_ptr<ReaderWorkers> workers) : FWorkers(std::move(workers)) {}
+  explicit MediaColumnReader(std::shared_ptr<ReaderWorkers> workers)
+      : FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Media, this)) {}
 
   ReaderKind Kind() const override { return ReaderKind::Media; }
 
@@ -340,8 +355,7 @@ class MediaColumnReader final : public IColumnReader {
     if (!opened.IsOpen()) return false;
     if (FWorkers) {
       std::string data;
-      switch (FWorkers->Run(ReaderJob::Media, {}, opened.Fd(), file.FullFileName, data,
-                            PrefetchKey(ReaderJob::Media, file))) {
+      switch (FWorkers->Read(FSource, file, opened.Fd(), data)) {
         case ReaderJobStatus::Done: return DecodeMediaInfo(data, FInfo);
         case ReaderJobStatus::NoData:
         case ReaderJobStatus::Failed: FInfo.Clear(); return false;
@@ -358,8 +372,11 @@ class MediaColumnReader final : public IColumnReader {
 
   void Release() override { FInfo.Clear(); }
 
+  std::string JobParameters(const ColumnFile&) const { return {}; }
+
  private:
   std::shared_ptr<ReaderWorkers> FWorkers;
+  ReaderJobSource FSource;
   TLmMediaInfo FInfo;
 };
 

@@ -1,14 +1,20 @@
 #include "columns/ReaderWorkers.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <map>
 #include <cstring>
 #include <optional>
 
+#include "columns/FileColumnContext.h"
 #include "foundation/TextEncoding.h"
 #include "platform/FolderCommand.h"
+#include "platform/ReadOnlyFile.h"
 
 #ifndef LW_LIBEXEC_DIR
 #define LW_LIBEXEC_DIR "/usr/local/libexec"
@@ -95,29 +101,174 @@ bool IsExecutable(const std::string& path) {
 
 // ---- the pool with its warnings ---------------------------------------------------------------
 
+/// The folder being walked, read with its own descriptor in directory order, which is the
+/// order the walk reports its files in. Only a window of names is kept: the current file and
+/// up to kAhead names after it.
+struct ReaderWorkers::FolderWindow {
+  static constexpr std::size_t kAhead = 64;
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  DIR* Dir = nullptr;
+  bool Usable = true;
+  std::uint64_t NextSeq = 0;  ///< sequence number of the next name read
+  std::deque<std::pair<std::uint64_t, std::string>> Names;  ///< front: the current file
+  std::map<ReaderJob, std::uint64_t> Ahead;  ///< per job: first sequence number not yet tried
+
+  ~FolderWindow() {
+    if (Dir) ::closedir(Dir);
+  }
+  /// Reads one more regular file's name; false at the end.
+  bool ReadOne() {
+    while (Dir) {
+      errno = 0;
+      const dirent* e = ::readdir(Dir);
+      if (!e) {
+        ::closedir(Dir);
+        Dir = nullptr;
+        return false;
+      }
+      if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
+      Names.emplace_back(NextSeq++, e->d_name);
+      return true;
+    }
+    return false;
+  }
+};
+
+namespace {
+
+/// The identity of an open file as a job's key: a file changed or replaced since gets
+/// another key.
+std::string FileKey(ReaderJob job, int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  return std::to_string(static_cast<std::uint32_t>(job)) + ':' + std::to_string(st.st_dev) + ':' +
+         std::to_string(st.st_ino) + ':' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) +
+         '.' + std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(st.st_ctim.tv_sec) + '.' +
+         std::to_string(st.st_ctim.tv_nsec);
+}
+
+}  // namespace
+
 ReaderWorkers::ReaderWorkers(WorkerPoolOptions options) : FPool(std::move(options)) {}
 
-ReaderJobStatus ReaderWorkers::Run(ReaderJob job, std::string_view parameters, int fd,
-                                   std::string_view fileName, std::string& data, const std::string& key) {
-  std::optional<WorkerResult> result;
-  if (!key.empty()) result = FPool.Take(key);
-  if (!result) result = FPool.Run(static_cast<std::uint32_t>(job), parameters, fd);
-  switch (result->Outcome) {
+ReaderWorkers::~ReaderWorkers() = default;
+
+ReaderJobStatus ReaderWorkers::Finish(WorkerResult result, std::string_view fileName, std::string& data) {
+  switch (result.Outcome) {
     case WorkerOutcome::Done:
-      data = std::move(result->Data);
+      data = std::move(result.Data);
       return ReaderJobStatus::Done;
     case WorkerOutcome::NoData:
       return ReaderJobStatus::NoData;
     case WorkerOutcome::NotStarted:
       return ReaderJobStatus::NotRun;
     default:
-      Warn(result->Outcome, fileName);
+      Warn(result.Outcome, fileName);
       return ReaderJobStatus::Failed;
   }
 }
 
-bool ReaderWorkers::Prefetch(const std::string& key, ReaderJob job, std::string_view parameters, int fd) {
-  return FPool.Submit(key, static_cast<std::uint32_t>(job), parameters, fd);
+ReaderJobStatus ReaderWorkers::Run(ReaderJob job, std::string_view parameters, int fd,
+                                   std::string_view fileName, std::string& data) {
+  return Finish(FPool.Run(static_cast<std::uint32_t>(job), parameters, fd), fileName, data);
+}
+
+ReaderJobStatus ReaderWorkers::Read(const ReaderJobSource& source, const ColumnFile& file, int fd,
+                                    std::string& data) {
+  const std::string key = FileKey(source.Job, fd);
+  if (key.empty()) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
+  // The file itself first (unless it was read ahead), then the following ones on the workers
+  // that are still free, then its answer.
+  bool pending = FPool.HasJob(key);
+  if (!pending && FPool.Submit(key, static_cast<std::uint32_t>(source.Job), source.Parameters(file), fd)) {
+    FPending.emplace_back(source.Job, key);
+    pending = true;
+  }
+  ReadAhead(source, file);
+  if (!pending) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
+  DropPendingBefore(source.Job, key);
+  std::optional<WorkerResult> result = FPool.Take(key);
+  if (!result) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
+  return Finish(std::move(*result), file.FullFileName, data);
+}
+
+void ReaderWorkers::DropPendingBefore(ReaderJob job, const std::string& key) {
+  // Jobs of this reader started before this file's are for files the walk passed by (its
+  // filters): their answers are not wanted.
+  for (auto it = FPending.begin(); it != FPending.end();) {
+    if (it->first != job) {
+      ++it;
+      continue;
+    }
+    if (it->second == key) {
+      FPending.erase(it);
+      return;
+    }
+    FPool.Take(it->second);
+    it = FPending.erase(it);
+  }
+}
+
+bool ReaderWorkers::FindInFolder(const ColumnFile& file) {
+  struct stat dirStat {};
+  if (file.DirFd < 0 || ::fstat(file.DirFd, &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return false;
+  if (!FFolder || FFolder->Dev != dirStat.st_dev || FFolder->Ino != dirStat.st_ino) {
+    // Another folder: what was read ahead in the last one is not wanted any more.
+    for (const auto& [job, key] : FPending) FPool.Take(key);
+    FPending.clear();
+    FFolder = std::make_unique<FolderWindow>();
+    FFolder->Dev = dirStat.st_dev;
+    FFolder->Ino = dirStat.st_ino;
+    const int fd = ::openat(file.DirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      FFolder->Dir = ::fdopendir(fd);
+      if (!FFolder->Dir) ::close(fd);
+    }
+  }
+  FolderWindow& w = *FFolder;
+  if (!w.Usable) return false;
+  // The walk moves forward: names before the current file are dropped.
+  for (std::size_t read = 0;; ++read) {
+    while (!w.Names.empty() && w.Names.front().second != file.Name) w.Names.pop_front();
+    if (!w.Names.empty()) break;
+    // Not within a few thousand names: the walk's order is not the folder's; give up here.
+    if (read > 4096 || !w.ReadOne()) {
+      w.Usable = false;
+      return false;
+    }
+  }
+  while (w.Names.size() <= FolderWindow::kAhead && w.ReadOne()) {
+  }
+  return true;
+}
+
+void ReaderWorkers::ReadAhead(const ReaderJobSource& source, const ColumnFile& file) {
+  if (!FPool.HasFreeWorker() || !FindInFolder(file)) return;
+  FolderWindow& w = *FFolder;
+  std::uint64_t& ahead = w.Ahead[source.Job];
+  const std::string folder(file.Folder);
+  for (const auto& [seq, name] : w.Names) {
+    if (!FPool.HasFreeWorker()) break;
+    if (seq <= w.Names.front().first || seq < ahead) continue;
+    ahead = seq + 1;
+    ColumnFile next;
+    next.Folder = folder;
+    next.Name = name;
+    const std::string full = (folder == "/" ? std::string() : folder) + "/" + name;
+    next.FullFileName = full;
+    next.FileExt = NameExtension(name);
+    next.DirFd = file.DirFd;
+    next.OpenName = name.c_str();
+    if (!source.Accepts(next)) continue;
+    const int fd = OpenRegularFileForReading(file.DirFd, name.c_str());
+    if (fd < 0) continue;
+    const std::string key = FileKey(source.Job, fd);
+    if (!key.empty() && !FPool.HasJob(key) &&
+        FPool.Submit(key, static_cast<std::uint32_t>(source.Job), source.Parameters(next), fd))
+      FPending.emplace_back(source.Job, key);
+    ::close(fd);
+  }
 }
 
 void ReaderWorkers::Warn(WorkerOutcome outcome, std::string_view fileName) {

@@ -11,11 +11,13 @@
 // program is there, or none can be started, the readers read in the program as before.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "columns/ColumnReader.h"
 #include "columns/media/ExifReader.h"
 #include "columns/media/LmMediaInfo.h"
 #include "columns/readers/DocInfo.h"
@@ -36,6 +38,14 @@ enum class ReaderJobStatus {
   NotRun,   ///< no worker could run it: read in the program instead
 };
 
+/// How a column reader makes its job for any file of a folder: which files it takes and the
+/// parameters for one of them. The look-ahead uses it on the files the walk will come to.
+struct ReaderJobSource {
+  ReaderJob Job = ReaderJob::Document;
+  std::function<bool(const ColumnFile& file)> Accepts;
+  std::function<std::string(const ColumnFile& file)> Parameters;
+};
+
 /// The parameters of an EXIF job: how the reader formats numbers and runs exiftool.
 struct ExifJobSettings {
   std::string FileExt;
@@ -47,28 +57,42 @@ struct ExifJobSettings {
 class ReaderWorkers {
  public:
   explicit ReaderWorkers(WorkerPoolOptions options);
+  ~ReaderWorkers();
 
   /// Runs `job` on the open file `fd` and leaves the answer in `data`. `fileName` names the
-  /// file in a warning. A job started ahead for the same key is taken instead of starting
-  /// another one (see Prefetch).
+  /// file in a warning.
   ReaderJobStatus Run(ReaderJob job, std::string_view parameters, int fd, std::string_view fileName,
-                      std::string& data, const std::string& key = {});
+                      std::string& data);
 
-  /// Starts `job` on a free worker ahead of need under `key` (a file's identity); false when
-  /// no worker is free. The descriptor may be closed once this returns.
-  bool Prefetch(const std::string& key, ReaderJob job, std::string_view parameters, int fd);
-  bool HasPrefetched(const std::string& key) const { return FPool.HasJob(key); }
+  /// Runs the source's job on `file` (opened as `fd`), as Run does. Meanwhile free workers
+  /// start on the next files of the same folder that the source accepts, in the folder's own
+  /// order, which is the walk's: so both workers read while the listing goes on. A result
+  /// read ahead is used only when the file is still the one that was read (device, inode,
+  /// size and times agree); one the walk never asks for is dropped.
+  ReaderJobStatus Read(const ReaderJobSource& source, const ColumnFile& file, int fd, std::string& data);
 
   /// Receives each warning (one line, valid UTF-8, no line break); standard error when unset.
   std::function<void(const std::string& line)> OnWarning;
 
   WorkerPool& Pool() { return FPool; }
+  /// Jobs started ahead whose answers have not been asked for yet.
+  std::size_t PendingJobs() const { return FPending.size(); }
 
  private:
   void Warn(WorkerOutcome outcome, std::string_view fileName);
+  ReaderJobStatus Finish(WorkerResult result, std::string_view fileName, std::string& data);
+  void ReadAhead(const ReaderJobSource& source, const ColumnFile& file);
+  /// Moves the folder window to `file`; false when the file is not found in it.
+  bool FindInFolder(const ColumnFile& file);
+  void DropPendingBefore(ReaderJob job, const std::string& key);
 
   WorkerPool FPool;
   std::string FLastWarned;
+  // The look-ahead: the folder being walked, read in its own order a window at a time.
+  struct FolderWindow;
+  std::unique_ptr<FolderWindow> FFolder;
+  /// Background jobs in the order they were started: job and file key.
+  std::deque<std::pair<ReaderJob, std::string>> FPending;
 };
 
 /// The helper program next to the running program (the build tree) or in its installed

@@ -370,6 +370,15 @@ bool WorkerPool::HasJob(const std::string& key) const {
   return false;
 }
 
+bool WorkerPool::HasFreeWorker() const {
+  int running = 0;
+  for (const auto& w : FWorkers) {
+    if (w->Pid > 0 && !w->Busy) return true;
+    if (w->Pid > 0) ++running;
+  }
+  return !FStartFailed && running < FOptions.Workers;
+}
+
 void WorkerPool::DropBackgroundJobs() {
   for (auto& w : FWorkers)
     if (w->Pid > 0 && w->Busy) Wait(*w);

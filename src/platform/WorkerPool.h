@@ -91,6 +91,8 @@ class WorkerPool {
   void DropBackgroundJobs();
   /// Whether a background job runs or waits under `key`.
   bool HasJob(const std::string& key) const;
+  /// Whether Submit would find a free worker now (one running idle, or room for a new one).
+  bool HasFreeWorker() const;
 
   /// Workers started so far, replacements included (for tests and benchmarks).
   int WorkersStarted() const { return FStarted; }

@@ -3,7 +3,12 @@
 #include "columns/ReaderWorkers.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
 
 #include <cstring>
 #include <string>
@@ -22,14 +27,23 @@ using namespace std::chrono_literals;
 /// echoes a file's first bytes, or misbehaves as they ask).
 class EchoColumnReader final : public IColumnReader {
  public:
-  explicit EchoColumnReader(std::shared_ptr<ReaderWorkers> workers) : FWorkers(std::move(workers)) {}
+  /// `readAhead`: the workers read the folder's next ".txt" files ahead.
+  explicit EchoColumnReader(std::shared_ptr<ReaderWorkers> workers, bool readAhead = false)
+      : FWorkers(std::move(workers)), FReadAhead(readAhead) {
+    FSource.Job = ReaderJob::Document;
+    FSource.Accepts = [](const ColumnFile& file) { return file.FileExt == ".txt"; };
+    FSource.Parameters = [](const ColumnFile&) { return std::string(); };
+  }
   ReaderKind Kind() const override { return ReaderKind::Document; }
   bool Provides(TFileSelType column) const override { return column == fstOfficeTitle; }
-  bool Accepts(const ColumnFile&) const override { return true; }
+  bool Accepts(const ColumnFile& file) const override { return !FReadAhead || FSource.Accepts(file); }
   bool Load(const ColumnFile& file) override {
     const ReadOnlyFile opened(file.DirFd, file.OpenName);
-    return opened.IsOpen() && FWorkers->Run(ReaderJob::Document, {}, opened.Fd(), file.FullFileName, FText) ==
-                                  ReaderJobStatus::Done;
+    if (!opened.IsOpen()) return false;
+    const ReaderJobStatus status = FReadAhead ? FWorkers->Read(FSource, file, opened.Fd(), FText)
+                                              : FWorkers->Run(ReaderJob::Document, {}, opened.Fd(),
+                                                              file.FullFileName, FText);
+    return status == ReaderJobStatus::Done;
   }
   void Value(TFileSelType, bool loaded, const FormatSettings&, std::string&, std::string& value) override {
     if (loaded) value = FText;
@@ -38,18 +52,23 @@ class EchoColumnReader final : public IColumnReader {
 
  private:
   std::shared_ptr<ReaderWorkers> FWorkers;
+  bool FReadAhead;
+  ReaderJobSource FSource;
   std::string FText;
 };
 
-/// The rows of a listing of `names` in `dir`: file name and title of each.
-std::vector<std::pair<std::string, std::string>> List(test::TestDir& dir, const std::vector<std::string>& names,
-                                                      ColumnServices services) {
+/// The rows of a listing of `names` in `dir`: file name and title of each. `before` runs
+/// before each file is asked for.
+std::vector<std::pair<std::string, std::string>> List(
+    test::TestDir& dir, const std::vector<std::string>& names, ColumnServices services,
+    const std::function<void(const std::string& name)>& before = {}) {
   ColumnRunSettings run;
   run.Columns = {fstFileNameExtReal, fstOfficeTitle};
   FileColumnContext ctx(run, std::move(services));
   UniqueFd fd = OpenDirPath(dir.Path());
   std::vector<std::pair<std::string, std::string>> rows;
   for (const std::string& name : names) {
+    if (before) before(name);
     FileEntry e;
     e.Name = name;
     e.DirFd = fd.Get();
@@ -113,6 +132,49 @@ TEST(ReaderWorkers, AFileThatBreaksItsWorkerCostsItsOwnColumnsAndOneWarning) {
     EXPECT_NE(w.find("ihre Spalten bleiben leer"), std::string::npos) << w;
   }
   EXPECT_EQ(warnings.size(), warned);
+}
+
+/// The names of the regular files in `dir`, in the folder's own order (the walk's).
+std::vector<std::string> FolderOrder(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  while (const dirent* e = ::readdir(d))
+    if (e->d_type == DT_REG) names.emplace_back(e->d_name);
+  ::closedir(d);
+  return names;
+}
+
+TEST(ReaderWorkers, BothWorkersReadAheadInTheWalksOrderAndOnlyCurrentAnswersCount) {
+  test::TestDir dir;
+  const std::map<std::string, std::string> contents = {
+      {"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}, {"skip.dat", "segv"},
+      {"d.txt", "segv"},  {"e.txt", "epsilon"}, {"f.txt", "zeta"}, {"g.txt", "eta"}};
+  for (const auto& [name, text] : contents) dir.WriteFile(name, text);
+  auto workers = std::make_shared<ReaderWorkers>(DefaultReaderWorkerOptions(LW_FAULTY_WORKER));
+  std::vector<std::string> warnings;
+  workers->OnWarning = [&warnings](const std::string& line) { warnings.push_back(line); };
+  ColumnServices services;
+  services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true));
+
+  // The walk passes "c.txt" by (a filter) and "f.txt" changes after it was read ahead.
+  std::vector<std::string> walked;
+  for (const std::string& name : FolderOrder(dir.Path()))
+    if (name != "c.txt") walked.push_back(name);
+  std::size_t mostPending = 0;
+  const auto rows = List(dir, walked, std::move(services), [&](const std::string& name) {
+    mostPending = std::max(mostPending, workers->PendingJobs());
+    if (name == "f.txt") dir.WriteFile("f.txt", "zeta, changed");
+  });
+  ASSERT_EQ(rows.size(), walked.size());
+  for (const auto& [name, title] : rows) {
+    SCOPED_TRACE(name);
+    if (name == "d.txt" || name == "skip.dat") EXPECT_EQ(title, "");  // crashed; not a ".txt" job
+    else if (name == "f.txt") EXPECT_EQ(title, "zeta, changed");
+    else EXPECT_EQ(title, contents.at(name));
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(dir / "d.txt"), std::string::npos);
+  EXPECT_GE(mostPending, 1u);  // a file was read ahead while the listing went on
 }
 
 TEST(ReaderWorkers, WarningsNameTheFileAsValidText) {
