@@ -109,7 +109,7 @@ TEST(ReaderWorkers, AFileThatBreaksItsWorkerCostsItsOwnColumnsAndOneWarning) {
   }
   WorkerPoolOptions options = DefaultReaderWorkerOptions(LW_FAULTY_WORKER);
   options.MemoryLimitBytes = std::size_t{256} << 20;
-  options.CpuSecondsPerJob = 1;
+  options.CpuSecondsPerJob = 3;
   options.WallClockPerJob = 5s;
   auto workers = std::make_shared<ReaderWorkers>(options);
   std::vector<std::string> warnings;

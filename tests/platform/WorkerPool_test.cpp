@@ -70,6 +70,7 @@ TEST(WorkerPool, EachFailureCostsItsJobOnlyAndTheWorkerIsReplaced) {
     // limits, however busy the machine is.
     WorkerPoolOptions options = TestOptions();
     options.WallClockPerJob = c.outcome == WorkerOutcome::TimedOut ? 1500ms : 60s;
+    options.CpuSecondsPerJob = c.outcome == WorkerOutcome::CpuTimeExceeded ? 1 : 30;
     WorkerPool pool(options);
     const std::string before = pool.Run(2, {}, -1).Data;
     const int started = pool.WorkersStarted();
