@@ -379,12 +379,6 @@ bool WorkerPool::HasFreeWorker() const {
   return !FStartFailed && running < FOptions.Workers;
 }
 
-void WorkerPool::DropBackgroundJobs() {
-  for (auto& w : FWorkers)
-    if (w->Pid > 0 && w->Busy) Wait(*w);
-  FFinished.clear();
-}
-
 // ---- worker side ----------------------------------------------------------------------------
 
 namespace {

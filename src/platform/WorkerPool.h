@@ -66,7 +66,9 @@ struct WorkerResult {
   }
 };
 
-/// A pool of worker processes. Not thread-safe: one thread drives it (the walk's).
+/// A pool of worker processes. Not thread-safe: one thread drives it (the walk's), and the
+/// workers it starts end when that thread ends (they are told so by the kernel: a worker
+/// whose job hangs cannot outlive a program that was killed).
 class WorkerPool {
  public:
   explicit WorkerPool(WorkerPoolOptions options);
@@ -87,8 +89,6 @@ class WorkerPool {
   /// The result of the background job `key` (waiting for it when it is still running);
   /// nothing when no job runs or waits under that key.
   std::optional<WorkerResult> Take(const std::string& key);
-  /// Forgets every background job: running ones are waited for and their results dropped.
-  void DropBackgroundJobs();
   /// Whether a background job runs or waits under `key`.
   bool HasJob(const std::string& key) const;
   /// Whether Submit would find a free worker now (one running idle, or room for a new one).
