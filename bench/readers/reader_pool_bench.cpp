@@ -1,9 +1,10 @@
 // Reads the document, picture, EXIF and media columns of every file in a folder the way a
 // listing does (one column context, the files in the folder's order, every column asked for)
 // and prints the best wall-clock time of several passes in seconds.
-//   reader_pool_bench FOLDER inprocess|pool1|pool2 [PASSES]
-// "pool1" and "pool2" read in one or two worker processes, started anew for every pass as
-// every listing starts its own.
+//   reader_pool_bench FOLDER inprocess|pool|pool1 [PASSES]
+// "pool" reads in worker processes as a listing does (two, or one where the process may use
+// only one core), "pool1" in one; they are started anew for every pass as every listing
+// starts its own.
 
 #include <dirent.h>
 
@@ -21,7 +22,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: reader_pool_bench FOLDER inprocess|pool1|pool2 [PASSES]\n");
+    std::fprintf(stderr, "usage: reader_pool_bench FOLDER inprocess|pool|pool1 [PASSES]\n");
     return 2;
   }
   const std::string folder = argv[1];
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<lw::ReaderWorkers> workers;
     if (mode != "inprocess") {
       lw::WorkerPoolOptions options = lw::DefaultReaderWorkerOptions(LW_READER_WORKER);
-      options.Workers = mode == "pool1" ? 1 : 2;
+      if (mode == "pool1") options.Workers = 1;
       workers = std::make_shared<lw::ReaderWorkers>(options);
     }
     {

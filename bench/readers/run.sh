@@ -31,9 +31,9 @@ seconds() { "$@" | sed 's/.*seconds=//'; }
 for set in fixtures photos; do
   dir="$work/$set"
   in1=$(seconds taskset -c 0 "$build/reader_pool_bench" "$dir" inprocess 3)
-  p1=$(seconds taskset -c 0 "$build/reader_pool_bench" "$dir" pool2 3)
+  p1=$(seconds taskset -c 0 "$build/reader_pool_bench" "$dir" pool 3)
   in2=$(seconds "$build/reader_pool_bench" "$dir" inprocess 3)
-  p2=$(seconds "$build/reader_pool_bench" "$dir" pool2 3)
+  p2=$(seconds "$build/reader_pool_bench" "$dir" pool 3)
   echo "$set ($(ls "$dir" | wc -l) files): one core: in-process ${in1}s, pool ${p1}s; two cores: in-process ${in2}s, pool of two ${p2}s"
   awk -v a="$p1" -v b="$in1" 'BEGIN { printf "  one core:  pool / in-process = %.3f  (target: at most 1.2)\n", a / b }'
   awk -v a="$p2" -v b="$in2" 'BEGIN { printf "  two cores: pool of two / in-process = %.3f  (target: at most 0.7)\n", a / b }'

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -100,6 +101,9 @@ bool IsExecutable(const std::string& path) {
 }  // namespace
 
 // ---- the pool with its warnings ---------------------------------------------------------------
+
+/// Most jobs read ahead and not yet asked for.
+constexpr std::size_t kMostReadAhead = 32;
 
 /// The folder being walked, read with its own descriptor in directory order, which is the
 /// order the walk reports its files in. Only a window of names is kept: the current file and
@@ -249,7 +253,8 @@ void ReaderWorkers::ReadAhead(const ReaderJobSource& source, const ColumnFile& f
   std::uint64_t& ahead = w.Ahead[source.Job];
   const std::string folder(file.Folder);
   for (const auto& [seq, name] : w.Names) {
-    if (!FPool.HasFreeWorker()) break;
+    // Answers read ahead wait in the program; a bounded number of them.
+    if (FPending.size() >= kMostReadAhead || !FPool.HasFreeWorker()) break;
     if (seq <= w.Names.front().first || seq < ahead) continue;
     ahead = seq + 1;
     ColumnFile next;
@@ -326,7 +331,8 @@ std::string ReaderWorkerProgram() {
 WorkerPoolOptions DefaultReaderWorkerOptions(std::string program) {
   WorkerPoolOptions options;
   options.Program = std::move(program);
-  options.Workers = 2;
+  // Two, so that slow columns use both cores; one where the program may use only one core.
+  options.Workers = std::min(2, UsableCores());
   options.MemoryLimitBytes = std::size_t{1} << 30;
   options.CpuSecondsPerJob = 30;
   options.WallClockPerJob = std::chrono::seconds(40);

@@ -99,7 +99,8 @@ class ReaderWorkers {
 /// place (<prefix>/libexec/listwright/); empty when neither is there.
 std::string ReaderWorkerProgram();
 
-/// The limits of the listing's workers: two of them, 1 GiB of address space each, 30 s of
+/// The limits of the listing's workers: two of them (one where the program may use only one
+/// core), 1 GiB of address space each, 30 s of
 /// CPU and 40 s of wall-clock time per file (exiftool's own limit is 20 s).
 WorkerPoolOptions DefaultReaderWorkerOptions(std::string program);
 

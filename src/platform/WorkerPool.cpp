@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -236,6 +237,7 @@ void WorkerPool::StopWorker(Worker& w, bool kill) {
 }
 
 WorkerPool::Worker* WorkerPool::IdleWorker() {
+  Harvest();
   for (auto& w : FWorkers)
     if (w->Pid > 0 && !w->Busy) return w.get();
   // A slot of a worker that ended, or a new slot while the pool is below its size.
@@ -370,13 +372,31 @@ bool WorkerPool::HasJob(const std::string& key) const {
   return false;
 }
 
-bool WorkerPool::HasFreeWorker() const {
+void WorkerPool::Harvest() {
+  for (auto& w : FWorkers) {
+    if (w->Pid <= 0 || !w->Busy || w->Key.empty()) continue;
+    pollfd pfd{w->Socket, POLLIN, 0};
+    if (::poll(&pfd, 1, 0) != 1) continue;
+    const std::string key = w->Key;
+    FFinished[key] = Wait(*w);  // the answer is there (or the worker is gone): no waiting
+  }
+}
+
+bool WorkerPool::HasFreeWorker() {
+  Harvest();
   int running = 0;
   for (const auto& w : FWorkers) {
     if (w->Pid > 0 && !w->Busy) return true;
     if (w->Pid > 0) ++running;
   }
   return !FStartFailed && running < FOptions.Workers;
+}
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
 }
 
 // ---- worker side ----------------------------------------------------------------------------

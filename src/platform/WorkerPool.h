@@ -92,7 +92,8 @@ class WorkerPool {
   /// Whether a background job runs or waits under `key`.
   bool HasJob(const std::string& key) const;
   /// Whether Submit would find a free worker now (one running idle, or room for a new one).
-  bool HasFreeWorker() const;
+  /// Background jobs that have finished are collected first, so their workers count as free.
+  bool HasFreeWorker();
 
   /// Workers started so far, replacements included (for tests and benchmarks).
   int WorkersStarted() const { return FStarted; }
@@ -101,6 +102,8 @@ class WorkerPool {
  private:
   struct Worker;
   Worker* IdleWorker();
+  /// Collects the answers of background jobs that are ready, without waiting.
+  void Harvest();
   bool StartWorker(Worker& w);
   void StopWorker(Worker& w, bool kill);
   bool Send(Worker& w, std::uint32_t kind, std::string_view parameters, int fd);
@@ -114,6 +117,9 @@ class WorkerPool {
   std::uint64_t FOrder = 0;
   bool FStartFailed = false;
 };
+
+/// The processor cores this process may run on (its affinity mask), at least 1.
+int UsableCores();
 
 // ---- worker side ----------------------------------------------------------------------------
 

@@ -150,7 +150,9 @@ TEST(ReaderWorkers, BothWorkersReadAheadInTheWalksOrderAndOnlyCurrentAnswersCoun
       {"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}, {"skip.dat", "segv"},
       {"d.txt", "segv"},  {"e.txt", "epsilon"}, {"f.txt", "zeta"}, {"g.txt", "eta"}};
   for (const auto& [name, text] : contents) dir.WriteFile(name, text);
-  auto workers = std::make_shared<ReaderWorkers>(DefaultReaderWorkerOptions(LW_FAULTY_WORKER));
+  WorkerPoolOptions options = DefaultReaderWorkerOptions(LW_FAULTY_WORKER);
+  options.Workers = 2;  // also where this test may use only one core
+  auto workers = std::make_shared<ReaderWorkers>(options);
   std::vector<std::string> warnings;
   workers->OnWarning = [&warnings](const std::string& line) { warnings.push_back(line); };
   ColumnServices services;

@@ -94,23 +94,32 @@ TEST(WorkerPool, EachFailureCostsItsJobOnlyAndTheWorkerIsReplaced) {
 TEST(WorkerPool, BackgroundJobsRunOnBothWorkersAndAreTakenByKey) {
   test::TestDir dir;
   WorkerPool pool(TestOptions());
-  dir.WriteFile("a", "alpha");
-  dir.WriteFile("b", "segv");
+  dir.WriteFile("a", "nap alpha");
+  dir.WriteFile("b", "nap beta");
   dir.WriteFile("c", "gamma");
   ReadOnlyFile a(AT_FDCWD, (dir / "a").c_str()), b(AT_FDCWD, (dir / "b").c_str()),
       c(AT_FDCWD, (dir / "c").c_str());
   EXPECT_TRUE(pool.Submit("a", 1, {}, a.Fd()));
   EXPECT_FALSE(pool.Submit("a", 1, {}, a.Fd()));  // already under way
   EXPECT_TRUE(pool.Submit("b", 1, {}, b.Fd()));
-  EXPECT_FALSE(pool.Submit("c", 1, {}, c.Fd()));  // both workers busy
+  EXPECT_FALSE(pool.HasFreeWorker());             // both workers busy for a second
+  EXPECT_FALSE(pool.Submit("c", 1, {}, c.Fd()));
   EXPECT_EQ(pool.WorkersStarted(), 2);
   // A foreground job waits for the oldest background job and keeps its result.
   EXPECT_EQ(pool.Run(1, {}, c.Fd()).Data, "gamma");
   EXPECT_TRUE(pool.HasJob("a"));
-  EXPECT_EQ(pool.Take("b")->Outcome, WorkerOutcome::Crashed);
-  EXPECT_EQ(pool.Take("a")->Data, "alpha");
+  EXPECT_EQ(pool.Take("b")->Data, "nap beta");
+  EXPECT_EQ(pool.Take("a")->Data, "nap alpha");
   EXPECT_FALSE(pool.Take("a").has_value());
   EXPECT_FALSE(pool.HasJob("b"));
+  // A finished background job frees its worker before anybody asks for its answer.
+  EXPECT_TRUE(pool.Submit("c", 1, {}, c.Fd()));
+  EXPECT_TRUE(pool.Submit("a", 1, {}, a.Fd()));
+  EXPECT_EQ(pool.Run(1, {}, c.Fd()).Data, "gamma");  // on the worker that ran "c"
+  EXPECT_TRUE(pool.HasJob("c"));
+  EXPECT_EQ(pool.Take("c")->Data, "gamma");
+  EXPECT_EQ(pool.Take("a")->Data, "nap alpha");
+  EXPECT_EQ(pool.WorkersStarted(), 2);
 }
 
 TEST(WorkerPool, AMissingProgramIsReportedAsNotStarted) {

@@ -4,6 +4,7 @@
 //   "alloc"  allocates without bound             "catch"  allocates without bound, catching
 //   "spin"   computes forever                             std::bad_alloc as libraries do
 //   "sleep"  waits forever                       "empty"  answers "no data"
+//   "nap"    answers after a second
 // Job 2 answers with the worker's process id; job 3 with whether a file came along.
 #include <signal.h>
 #include <unistd.h>
@@ -58,6 +59,7 @@ bool Job(const lw::WorkerJob& job, std::string& reply) {
   if (is("sleep"))
     for (;;) ::pause();
   if (is("empty")) return false;
+  if (is("nap")) ::sleep(1);
   reply = text;
   return true;
 }
