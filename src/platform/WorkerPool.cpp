@@ -22,14 +22,6 @@
 
 extern char** environ;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LW_WORKER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LW_WORKER_ASAN 1
-#endif
-#endif
-
 namespace lw {
 namespace {
 
@@ -162,16 +154,17 @@ bool WorkerPool::StartWorker(Worker& w) {
 #ifdef LW_WORKER_ASAN
   // The address sanitizer reserves terabytes of address space, so an address-space limit
   // cannot apply; its resident-memory limit stands in.
-  if (FOptions.MemoryLimitBytes > 0) {
-    std::string asan = "ASAN_OPTIONS=hard_rss_limit_mb=" + std::to_string(FOptions.MemoryLimitBytes >> 20);
-    for (auto it = envStrings.begin(); it != envStrings.end(); ++it)
-      if (it->rfind("ASAN_OPTIONS=", 0) == 0) {
-        asan += ":" + it->substr(13);
-        envStrings.erase(it);
-        break;
-      }
-    envStrings.push_back(asan);
-  }
+  // Leaks of a worker that is ended on purpose are no findings.
+  std::string asan = "ASAN_OPTIONS=";
+  for (auto it = envStrings.begin(); it != envStrings.end(); ++it)
+    if (it->rfind("ASAN_OPTIONS=", 0) == 0) {
+      asan += it->substr(13) + ":";
+      envStrings.erase(it);
+      break;
+    }
+  asan += "detect_leaks=0";
+  if (FOptions.MemoryLimitBytes > 0) asan += ":hard_rss_limit_mb=" + std::to_string(FOptions.MemoryLimitBytes >> 20);
+  envStrings.push_back(asan);
 #endif
   std::vector<char*> envp;
   for (auto& e : envStrings) envp.push_back(e.data());

@@ -118,6 +118,18 @@ class WorkerPool {
   bool FStartFailed = false;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LW_WORKER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LW_WORKER_ASAN 1
+#endif
+#endif
+
+// LW_WORKER_ASAN: built with the address sanitizer, which reserves terabytes of address
+// space. Its resident-memory limit stands in for the address-space limit of the workers, and
+// a worker that passes it ends like a crashed one, not with OutOfMemory.
+
 /// The processor cores this process may run on (its affinity mask), at least 1.
 int UsableCores();
 

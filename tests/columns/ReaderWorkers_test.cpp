@@ -95,7 +95,7 @@ TEST(ReaderWorkers, AFileThatBreaksItsWorkerCostsItsOwnColumnsAndOneWarning) {
       {"a.txt", "alpha", "alpha", nullptr},
       {"b.txt", "segv", "", "abgestürzt"},
       {"c.txt", "beta", "beta", nullptr},
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef LW_WORKER_ASAN
       {"d.txt", "alloc", "", "mehr als 256 MB Speicher"},
 #endif
       {"e.txt", "spin", "", "Sekunden"},  // CPU or wall clock, whichever ends first
@@ -276,7 +276,7 @@ TEST(ReaderWorkers, APdfThatInflatesBeyondTheLimitEndsItsWorkerNotTheListing) {
   EXPECT_EQ(rows[2].second, "Bombe");
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find(dir / "bombe.pdf"), std::string::npos) << warnings[0];
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef LW_WORKER_ASAN
   EXPECT_NE(warnings[0].find("mehr als 384 MB Speicher"), std::string::npos) << warnings[0];
 #endif
 }

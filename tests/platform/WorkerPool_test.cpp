@@ -55,7 +55,7 @@ TEST(WorkerPool, EachFailureCostsItsJobOnlyAndTheWorkerIsReplaced) {
   const Case cases[] = {
       {"segv", WorkerOutcome::Crashed},
       {"abort", WorkerOutcome::Crashed},
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef LW_WORKER_ASAN
       // The address sanitizer ends a worker over its memory limit with its own status.
       {"alloc", WorkerOutcome::OutOfMemory},
       {"catch", WorkerOutcome::OutOfMemory},
