@@ -475,6 +475,8 @@ int WorkerMain(int argc, char** argv, const WorkerJobHandler& handler) {
     const rlimit as{static_cast<rlim_t>(memoryLimit), static_cast<rlim_t>(memoryLimit)};
     ::setrlimit(RLIMIT_AS, &as);
   }
+#else
+  (void)memoryLimit;  // the pool set the sanitizer's limit in the environment
 #endif
   // Libraries that catch std::bad_alloc would carry on half-done; at the limit the worker
   // leaves with a status that tells the pool why.

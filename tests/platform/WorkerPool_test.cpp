@@ -79,9 +79,9 @@ TEST(WorkerPool, EachFailureCostsItsJobOnlyAndTheWorkerIsReplaced) {
     EXPECT_EQ(failed.Outcome, c.outcome);
     EXPECT_TRUE(failed.WorkerFailed());
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 60s);
-    if (c.outcome == WorkerOutcome::Crashed && std::string(c.contents) == "segv") {
-      EXPECT_EQ(failed.Signal, SIGSEGV);
-    }
+#ifndef LW_WORKER_ASAN  // the sanitizer reports a crash and exits instead
+    if (std::string(c.contents) == "segv") EXPECT_EQ(failed.Signal, SIGSEGV);
+#endif
     // The next job gets a new worker and its answer.
     const WorkerResult next = Echo(pool, dir, "still here");
     EXPECT_EQ(next.Outcome, WorkerOutcome::Done);
