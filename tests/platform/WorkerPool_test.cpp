@@ -80,7 +80,9 @@ TEST(WorkerPool, EachFailureCostsItsJobOnlyAndTheWorkerIsReplaced) {
     EXPECT_TRUE(failed.WorkerFailed());
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 60s);
 #ifndef LW_WORKER_ASAN  // the sanitizer reports a crash and exits instead
-    if (std::string(c.contents) == "segv") EXPECT_EQ(failed.Signal, SIGSEGV);
+    if (std::string(c.contents) == "segv") {
+      EXPECT_EQ(failed.Signal, SIGSEGV);
+    }
 #endif
     // The next job gets a new worker and its answer.
     const WorkerResult next = Echo(pool, dir, "still here");
