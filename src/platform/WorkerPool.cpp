@@ -82,13 +82,18 @@ int ReadAll(int fd, void* data, std::size_t size, std::optional<Clock::time_poin
   char* p = static_cast<char*>(data);
   while (size > 0) {
     if (deadline) {
+      // An answer that is there counts even when it is collected after the deadline (the
+      // program was busy elsewhere): only waiting is bounded.
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-      if (left.count() <= 0) return -1;
+      const std::int64_t wait = std::clamp<std::int64_t>(left.count() + 1, 0, 1 << 30);
       pollfd pfd{fd, POLLIN, 0};
-      const int r = ::poll(&pfd, 1, static_cast<int>(std::min<std::int64_t>(left.count() + 1, 1 << 30)));
+      const int r = ::poll(&pfd, 1, static_cast<int>(wait));
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return 0;
-      if (r == 0) continue;  // the loop looks at the deadline again
+      if (r == 0) {
+        if (Clock::now() >= *deadline) return -1;
+        continue;
+      }
     }
     const ssize_t n = ::read(fd, p, size);
     if (n < 0 && errno == EINTR) continue;
@@ -121,12 +126,20 @@ WorkerPool::WorkerPool(WorkerPoolOptions options) : FOptions(std::move(options))
 }
 
 WorkerPool::~WorkerPool() {
+  // Workers keep nothing worth a clean exit: they are ended outright, all at once, which
+  // spares the listing their libraries' teardown.
+  for (auto& w : FWorkers) {
+    if (w->Socket >= 0) ::close(w->Socket);
+    w->Socket = -1;
+    if (w->Pid > 0) ::kill(w->Pid, SIGKILL);
+  }
   for (auto& w : FWorkers)
-    if (w->Socket >= 0) {
-      ::close(w->Socket);  // an idle worker leaves when its socket closes
-      w->Socket = -1;
+    if (w->Pid > 0) {
+      int status = 0;
+      while (::waitpid(w->Pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      w->Pid = -1;
     }
-  for (auto& w : FWorkers) StopWorker(*w, w->Busy);
 }
 
 bool WorkerPool::StartWorker(Worker& w) {

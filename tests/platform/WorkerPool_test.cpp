@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/ReadOnlyFile.h"
 #include "support/TestDir.h"
@@ -122,6 +123,21 @@ TEST(WorkerPool, BackgroundJobsRunOnBothWorkersAndAreTakenByKey) {
   EXPECT_EQ(pool.Take("c")->Data, "gamma");
   EXPECT_EQ(pool.Take("a")->Data, "nap alpha");
   EXPECT_EQ(pool.WorkersStarted(), 2);
+}
+
+TEST(WorkerPool, AnAnswerCollectedAfterTheDeadlineStillCounts) {
+  test::TestDir dir;
+  WorkerPoolOptions options = TestOptions();
+  options.WallClockPerJob = 300ms;
+  WorkerPool pool(options);
+  dir.WriteFile("a", "alpha");
+  ReadOnlyFile a(AT_FDCWD, (dir / "a").c_str());
+  ASSERT_TRUE(pool.Submit("a", 1, {}, a.Fd()));
+  std::this_thread::sleep_for(600ms);  // the program is busy elsewhere meanwhile
+  const std::optional<WorkerResult> r = pool.Take("a");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->Outcome, WorkerOutcome::Done);
+  EXPECT_EQ(r->Data, "alpha");
 }
 
 TEST(WorkerPool, AMissingProgramIsReportedAsNotStarted) {
