@@ -2,22 +2,24 @@
 
 #include "columns/DocumentServices.h"
 #include "columns/ReaderAdapters.h"
+#include "columns/ReaderWorkers.h"
 #include "platform/FileIcons.h"
 #include "platform/MimeTypes.h"
 
 namespace lw {
 
 ColumnServices MakeColumnServices(const MimeTypes* mime, FileIcons* icons,
-                                  std::shared_ptr<const MediaReaderSettings> media) {
+                                  std::shared_ptr<const MediaReaderSettings> media,
+                                  std::shared_ptr<ReaderWorkers> workers) {
   ColumnServices services;
   services.Mime = mime;
   services.Icons = icons;
   AddDocumentServices(services);
-  services.Readers.push_back(MakeDocumentColumnReader());
-  services.Readers.push_back(MakeVersionColumnReader());
-  services.Readers.push_back(MakePictureColumnReader(media));
-  services.Readers.push_back(MakeExifColumnReader(media));
-  services.Readers.push_back(MakeMediaColumnReader());
+  services.Readers.push_back(MakeDocumentColumnReader(workers));
+  services.Readers.push_back(MakeVersionColumnReader());  // our own bounded reader
+  services.Readers.push_back(MakePictureColumnReader(media, workers));
+  services.Readers.push_back(MakeExifColumnReader(media, workers));
+  services.Readers.push_back(MakeMediaColumnReader(workers));
   return services;
 }
 
@@ -36,7 +38,19 @@ const MediaReaderSettings& DefaultColumnServices::Media() {
 ColumnServices DefaultColumnServices::Make(const FormatSettings& format) {
   auto media = std::make_shared<MediaReaderSettings>(Media());
   media->Format = format;
-  return MakeColumnServices(FMime.get(), FIcons.get(), std::move(media));
+  std::shared_ptr<ReaderWorkers> workers;
+  if (const std::string& program = ReaderWorkerProgram(); !program.empty())
+    workers = std::make_shared<ReaderWorkers>(DefaultReaderWorkerOptions(program));
+  return MakeColumnServices(FMime.get(), FIcons.get(), std::move(media), std::move(workers));
+}
+
+const std::string& DefaultColumnServices::ReaderWorkerProgram() {
+  if (!FWorkerProgram) FWorkerProgram = lw::ReaderWorkerProgram();
+  return *FWorkerProgram;
+}
+
+void DefaultColumnServices::SetReaderWorkerProgram(std::string program) {
+  FWorkerProgram = std::move(program);
 }
 
 }  // namespace lw

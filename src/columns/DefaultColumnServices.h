@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "columns/FileColumnContext.h"
 #include "columns/media/MediaProps.h"
@@ -15,11 +17,15 @@
 
 namespace lw {
 
+class ReaderWorkers;
+
 /// The services of one run over parts the caller keeps: `mime` and `icons` must outlive the
 /// run (either may be null: its columns stay empty); `media` is shared by the run's picture
-/// and EXIF readers.
+/// and EXIF readers; `workers`, when given, runs the readers of outside formats (documents,
+/// pictures, EXIF data, media) in worker processes, which end with the run's services.
 ColumnServices MakeColumnServices(const MimeTypes* mime, FileIcons* icons,
-                                  std::shared_ptr<const MediaReaderSettings> media);
+                                  std::shared_ptr<const MediaReaderSettings> media,
+                                  std::shared_ptr<ReaderWorkers> workers = nullptr);
 
 /// Owner of what every run shares: the MIME database, the icon list the icon column indexes
 /// into (the listing's output draws from the same list), and the picture list and exiftool
@@ -32,8 +38,15 @@ class DefaultColumnServices {
   DefaultColumnServices& operator=(const DefaultColumnServices&) = delete;
 
   /// The services of one run; `format` gives the decimal separator of the formatted camera
-  /// values (the other columns take the run's own settings).
+  /// values (the other columns take the run's own settings). The run's outside-format readers
+  /// work in a pool of worker processes of its own (started on the first file that needs
+  /// one) when the helper program is there, else in the program.
   ColumnServices Make(const FormatSettings& format = GlobalFormatSettings());
+
+  /// The helper program of the worker pools (looked up on first use; empty reads in the
+  /// program). Tests and benchmarks set it.
+  const std::string& ReaderWorkerProgram();
+  void SetReaderWorkerProgram(std::string program);
 
   const MimeTypes& Mime() const { return *FMime; }
   FileIcons& Icons() { return *FIcons; }
@@ -45,6 +58,7 @@ class DefaultColumnServices {
   std::unique_ptr<FileIcons> FIcons;
   std::once_flag FMediaOnce;
   std::unique_ptr<MediaReaderSettings> FMedia;
+  std::optional<std::string> FWorkerProgram;
 };
 
 }  // namespace lw

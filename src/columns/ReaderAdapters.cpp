@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "columns/ColumnText.h"
+#include "columns/ReaderWorkers.h"
 #include "columns/media/ExifReader.h"
 #include "columns/media/LmMediaInfo.h"
 #include "columns/media/MediaTypes.h"
@@ -45,6 +46,17 @@ std::optional<LocalMoment> MomentOf(TDateTime value) {
   return m;
 }
 
+/// The job a column reader hands to the workers, for the file at hand and the ones the
+/// workers read ahead.
+template <class Reader>
+ReaderJobSource JobSource(ReaderJob job, const Reader* reader) {
+  ReaderJobSource source;
+  source.Job = job;
+  source.Accepts = [reader](const ColumnFile& file) { return reader->Accepts(file); };
+  source.Parameters = [reader](const ColumnFile& file) { return reader->JobParameters(file); };
+  return source;
+}
+
 void DateTimeColumn(const LocalMoment& m, const FormatSettings& fs, std::string& plainValue,
                     std::string& value) {
   AppendShortDate(value, m, fs);
@@ -57,6 +69,9 @@ void DateTimeColumn(const LocalMoment& m, const FormatSettings& fs, std::string&
 
 class DocumentColumnReader final : public IColumnReader {
  public:
+  explicit DocumentColumnReader(std::shared_ptr<ReaderWorkers> workers)
+      : FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Document, this)) {}
+
   ReaderKind Kind() const override { return ReaderKind::Document; }
 
   bool Provides(TFileSelType column) const override {
@@ -73,10 +88,16 @@ class DocumentColumnReader final : public IColumnReader {
     FFile = ReadOnlyFile(file.DirFd, file.OpenName);
     if (!FFile.IsOpen()) return false;
     // The family comes from the listed name; the reader opens the checked file.
-    if (IsMSOfficeDocInfoFile(file.Name)) return GetMSOfficeDocInfo(FFile.Path(), FInfo);
-    if (IsOpenOfficeDocInfoFile(file.Name)) return GetOpenOfficeDocInfo(FFile.Path(), FInfo);
-    if (IsPDFDocInfoFile(file.Name)) return GetPDFDocInfo(FFile.Path(), FInfo);
-    return false;
+    if (FWorkers) {
+      std::string data;
+      switch (FWorkers->Read(FSource, file, FFile.Fd(), data)) {
+        case ReaderJobStatus::Done: return DecodeDocInfo(data, FInfo);
+        case ReaderJobStatus::NoData:
+        case ReaderJobStatus::Failed: FInfo.Clear(); return false;
+        case ReaderJobStatus::NotRun: break;
+      }
+    }
+    return ReadDocumentJob(FFile.Path(), file.Name, FInfo);
   }
 
   void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string& plainValue,
@@ -141,7 +162,11 @@ class DocumentColumnReader final : public IColumnReader {
     FFile.Close();
   }
 
+  std::string JobParameters(const ColumnFile& file) const { return EncodeDocumentJob(file.Name); }
+
  private:
+  std::shared_ptr<ReaderWorkers> FWorkers;
+  ReaderJobSource FSource;
   ReadOnlyFile FFile;
   TOfficeDocInfo FInfo;
   std::optional<std::string> FCategoryFallback;
@@ -193,8 +218,8 @@ class VersionColumnReader final : public IColumnReader {
 
 class PictureColumnReader final : public IColumnReader {
  public:
-  explicit PictureColumnReader(std::shared_ptr<const MediaReaderSettings> media)
-      : FMedia(std::move(media)) {}
+  PictureColumnReader(std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers)
+      : FMedia(std::move(media)), FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Picture, this)) {}
 
   ReaderKind Kind() const override { return ReaderKind::Picture; }
 
@@ -207,8 +232,22 @@ class PictureColumnReader final : public IColumnReader {
   }
 
   bool Load(const ColumnFile& file) override {
+    FSize.reset();
     const ReadOnlyFile opened(file.DirFd, file.OpenName);
-    FSize = opened.IsOpen() ? ProbeImageSize(opened.Path()) : std::nullopt;
+    if (!opened.IsOpen()) return false;
+    if (FWorkers) {
+      std::string data;
+      ImageSize size;
+      switch (FWorkers->Read(FSource, file, opened.Fd(), data)) {
+        case ReaderJobStatus::Done:
+          if (DecodeImageSize(data, size)) FSize = size;
+          return FSize.has_value();
+        case ReaderJobStatus::NoData:
+        case ReaderJobStatus::Failed: return false;
+        case ReaderJobStatus::NotRun: break;
+      }
+    }
+    FSize = ProbeImageSize(opened.Path());
     return FSize.has_value();
   }
 
@@ -219,8 +258,12 @@ class PictureColumnReader final : public IColumnReader {
 
   void Release() override { FSize.reset(); }
 
+  std::string JobParameters(const ColumnFile&) const { return {}; }
+
  private:
   std::shared_ptr<const MediaReaderSettings> FMedia;
+  std::shared_ptr<ReaderWorkers> FWorkers;
+  ReaderJobSource FSource;
   std::optional<ImageSize> FSize;
 };
 
@@ -228,8 +271,10 @@ class PictureColumnReader final : public IColumnReader {
 
 class ExifColumnReader final : public IColumnReader {
  public:
-  explicit ExifColumnReader(std::shared_ptr<const MediaReaderSettings> media)
+  ExifColumnReader(std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers)
       : FMedia(std::move(media)),
+        FWorkers(std::move(workers)),
+        FSource(JobSource(ReaderJob::Exif, this)),
         FReader(true, FMedia ? FMedia->ExifTool : ExifToolSettings{},
                 FMedia ? FMedia->Format : FormatSettings::German()) {}
 
@@ -246,7 +291,17 @@ class ExifColumnReader final : public IColumnReader {
   bool Load(const ColumnFile& file) override {
     // A file counts as a photo only when it holds camera data.
     const ReadOnlyFile opened(file.DirFd, file.OpenName);
-    return opened.IsOpen() && FReader.ProcessFile(opened.Path(), file.FileExt) && FReader.HasEXIF();
+    if (!opened.IsOpen()) return false;
+    if (FWorkers) {
+      std::string data;
+      switch (FWorkers->Read(FSource, file, opened.Fd(), data)) {
+        case ReaderJobStatus::Done: return DecodeExifResult(data, FReader) && FReader.HasEXIF();
+        case ReaderJobStatus::NoData:
+        case ReaderJobStatus::Failed: FReader.Reset(); return false;
+        case ReaderJobStatus::NotRun: break;
+      }
+    }
+    return FReader.ProcessFile(opened.Path(), file.FileExt) && FReader.HasEXIF();
   }
 
   void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string& plainValue,
@@ -261,8 +316,20 @@ class ExifColumnReader final : public IColumnReader {
 
   void Release() override { FReader.Reset(); }
 
+  std::string JobParameters(const ColumnFile& file) const {
+    ExifJobSettings settings;
+    settings.FileExt = std::string(file.FileExt);
+    if (FMedia) {
+      settings.Tool = FMedia->ExifTool;
+      settings.Format = FMedia->Format;
+    }
+    return EncodeExifJob(settings);
+  }
+
  private:
   std::shared_ptr<const MediaReaderSettings> FMedia;
+  std::shared_ptr<ReaderWorkers> FWorkers;
+  ReaderJobSource FSource;
   TLmExifReader FReader;
 };
 
@@ -270,6 +337,9 @@ class ExifColumnReader final : public IColumnReader {
 
 class MediaColumnReader final : public IColumnReader {
  public:
+  explicit MediaColumnReader(std::shared_ptr<ReaderWorkers> workers)
+      : FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Media, this)) {}
+
   ReaderKind Kind() const override { return ReaderKind::Media; }
 
   bool Provides(TFileSelType column) const override {
@@ -282,7 +352,17 @@ class MediaColumnReader final : public IColumnReader {
 
   bool Load(const ColumnFile& file) override {
     const ReadOnlyFile opened(file.DirFd, file.OpenName);
-    return opened.IsOpen() && FInfo.LoadFromFile(opened.Path());
+    if (!opened.IsOpen()) return false;
+    if (FWorkers) {
+      std::string data;
+      switch (FWorkers->Read(FSource, file, opened.Fd(), data)) {
+        case ReaderJobStatus::Done: return DecodeMediaInfo(data, FInfo);
+        case ReaderJobStatus::NoData:
+        case ReaderJobStatus::Failed: FInfo.Clear(); return false;
+        case ReaderJobStatus::NotRun: break;
+      }
+    }
+    return FInfo.LoadFromFile(opened.Path());
   }
 
   void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string&,
@@ -292,14 +372,18 @@ class MediaColumnReader final : public IColumnReader {
 
   void Release() override { FInfo.Clear(); }
 
+  std::string JobParameters(const ColumnFile&) const { return {}; }
+
  private:
+  std::shared_ptr<ReaderWorkers> FWorkers;
+  ReaderJobSource FSource;
   TLmMediaInfo FInfo;
 };
 
 }  // namespace
 
-std::unique_ptr<IColumnReader> MakeDocumentColumnReader() {
-  return std::make_unique<DocumentColumnReader>();
+std::unique_ptr<IColumnReader> MakeDocumentColumnReader(std::shared_ptr<ReaderWorkers> workers) {
+  return std::make_unique<DocumentColumnReader>(std::move(workers));
 }
 
 std::unique_ptr<IColumnReader> MakeVersionColumnReader() {
@@ -307,17 +391,17 @@ std::unique_ptr<IColumnReader> MakeVersionColumnReader() {
 }
 
 std::unique_ptr<IColumnReader> MakePictureColumnReader(
-    std::shared_ptr<const MediaReaderSettings> media) {
-  return std::make_unique<PictureColumnReader>(std::move(media));
+    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers) {
+  return std::make_unique<PictureColumnReader>(std::move(media), std::move(workers));
 }
 
 std::unique_ptr<IColumnReader> MakeExifColumnReader(
-    std::shared_ptr<const MediaReaderSettings> media) {
-  return std::make_unique<ExifColumnReader>(std::move(media));
+    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers) {
+  return std::make_unique<ExifColumnReader>(std::move(media), std::move(workers));
 }
 
-std::unique_ptr<IColumnReader> MakeMediaColumnReader() {
-  return std::make_unique<MediaColumnReader>();
+std::unique_ptr<IColumnReader> MakeMediaColumnReader(std::shared_ptr<ReaderWorkers> workers) {
+  return std::make_unique<MediaColumnReader>(std::move(workers));
 }
 
 std::string JoinLines(std::string_view text) {

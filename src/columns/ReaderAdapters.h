@@ -21,18 +21,23 @@
 
 namespace lw {
 
+class ReaderWorkers;
+
+// The readers of outside formats hand their files to `workers` (see ReaderWorkers) when it is
+// given, and read in the program when it is null.
+
 /// Document properties of office documents (legacy, zipped XML, OpenDocument) and PDF files.
-std::unique_ptr<IColumnReader> MakeDocumentColumnReader();
+std::unique_ptr<IColumnReader> MakeDocumentColumnReader(std::shared_ptr<ReaderWorkers> workers = nullptr);
 /// The version resource of program files.
 std::unique_ptr<IColumnReader> MakeVersionColumnReader();
 /// The pixel size of pictures whose extension is in `media->PictureExts`.
 std::unique_ptr<IColumnReader> MakePictureColumnReader(
-    std::shared_ptr<const MediaReaderSettings> media);
+    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers = nullptr);
 /// Camera data of photos (exiv2 for JPEG and TIFF, the external tool for the rest).
 std::unique_ptr<IColumnReader> MakeExifColumnReader(
-    std::shared_ptr<const MediaReaderSettings> media);
+    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers = nullptr);
 /// Audio and video facts through the MediaInfo library.
-std::unique_ptr<IColumnReader> MakeMediaColumnReader();
+std::unique_ptr<IColumnReader> MakeMediaColumnReader(std::shared_ptr<ReaderWorkers> workers = nullptr);
 
 // Text forms of the document columns (exposed for their tests).
 

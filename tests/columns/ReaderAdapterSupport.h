@@ -10,6 +10,7 @@
 
 #include "columns/DefaultColumnServices.h"
 #include "columns/FileColumnContext.h"
+#include "columns/ReaderWorkers.h"
 #include "platform/DirEnum.h"
 #include "support/TestDir.h"
 
@@ -22,10 +23,18 @@ inline std::shared_ptr<const MediaReaderSettings> SharedMediaSettings() {
   return settings;
 }
 
+/// Worker processes as a listing starts them, running the helper program of this build.
+inline std::shared_ptr<ReaderWorkers> TestReaderWorkers() {
+  return std::make_shared<ReaderWorkers>(DefaultReaderWorkerOptions(LW_READER_WORKER));
+}
+
 /// A context with every reader plugged in (no type names or icons) and one file at a time.
+/// The outside formats are read in worker processes, as in a listing, unless `inProcess`.
 class ReaderContext {
  public:
-  ReaderContext() : FContext(ColumnRunSettings{}, MakeColumnServices(nullptr, nullptr, SharedMediaSettings())) {}
+  explicit ReaderContext(bool inProcess = false)
+      : FContext(ColumnRunSettings{}, MakeColumnServices(nullptr, nullptr, SharedMediaSettings(),
+                                                         inProcess ? nullptr : TestReaderWorkers())) {}
 
   /// Starts `path` (an absolute file name) as the walk reports it.
   void Begin(const std::string& path) {

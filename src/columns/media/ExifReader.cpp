@@ -142,6 +142,19 @@ void TLmExifReader::Reset() {
   FToolTags.clear();
 }
 
+void TLmExifReader::AssignResult(bool hasExif, std::string make, std::string model, std::string dateTime,
+                                 int width, int height, int flash, ExifTagMap tags) {
+  Reset();
+  FHasExif = hasExif;
+  FMake = std::move(make);
+  FModel = std::move(model);
+  FDateTime = std::move(dateTime);
+  FWidth = width;
+  FHeight = height;
+  FFlash = flash;
+  FTags = std::move(tags);
+}
+
 const std::string& TLmExifReader::GetSupportedFileTypes() { return ExifFileTypes(); }
 
 std::string TLmExifReader::GetExifValue(std::string_view name) const {

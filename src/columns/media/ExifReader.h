@@ -64,6 +64,11 @@ class TLmExifReader {
 
   void Reset();
 
+  /// Takes a result another reader found (one in a worker process): the fields, and the tags
+  /// by name as GetExifValue gives them.
+  void AssignResult(bool hasExif, std::string make, std::string model, std::string dateTime, int width,
+                    int height, int flash, ExifTagMap tags);
+
   static const std::string& GetSupportedFileTypes();
 
  private:

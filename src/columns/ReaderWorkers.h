@@ -1,0 +1,132 @@
+#pragma once
+// The readers of outside file formats (PDF through qpdf, zipped office documents through
+// libzip and pugixml, EXIF data through exiv2 and exiftool, audio and video through
+// MediaInfo, picture sizes through the image probe) run in worker processes: the helper
+// program "listwright-reader", started by a WorkerPool once per listing. The column readers
+// open and check the file in the program, lend the descriptor to a worker and decode its
+// answer; the worker runs the very same reading functions on "/proc/<pid>/fd/<n>".
+//
+// A worker that crashes, runs out of memory or time costs that file's columns and one
+// German warning (OnWarning, standard error by default); the listing goes on. When no helper
+// program is there, or none can be started, the readers read in the program as before.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "columns/ColumnReader.h"
+#include "columns/media/ExifReader.h"
+#include "columns/media/LmMediaInfo.h"
+#include "columns/readers/DocInfo.h"
+#include "foundation/FormatSettings.h"
+#include "platform/ImageProbe.h"
+#include "platform/WorkerPool.h"
+
+namespace lw {
+
+/// The jobs a reader worker does; the numbers travel between program and worker.
+enum class ReaderJob : std::uint32_t { Document = 1, Picture = 2, Exif = 3, Media = 4 };
+
+/// How one job on a worker went, as the column readers need it.
+enum class ReaderJobStatus {
+  Done,     ///< data came back (decoded into the caller's record)
+  NoData,   ///< the file holds nothing for this reader
+  Failed,   ///< the worker failed on this file: columns empty, warning given
+  NotRun,   ///< no worker could run it: read in the program instead
+};
+
+/// How a column reader makes its job for any file of a folder: which files it takes and the
+/// parameters for one of them. The look-ahead uses it on the files the walk will come to.
+struct ReaderJobSource {
+  ReaderJob Job = ReaderJob::Document;
+  std::function<bool(const ColumnFile& file)> Accepts;
+  std::function<std::string(const ColumnFile& file)> Parameters;
+};
+
+/// The parameters of an EXIF job: how the reader formats numbers and runs exiftool.
+struct ExifJobSettings {
+  std::string FileExt;
+  ExifToolSettings Tool;
+  FormatSettings Format = FormatSettings::German();
+};
+
+/// The worker pool of one listing with its warnings.
+class ReaderWorkers {
+ public:
+  explicit ReaderWorkers(WorkerPoolOptions options);
+  ~ReaderWorkers();
+
+  /// Runs `job` on the open file `fd` and leaves the answer in `data`. `fileName` names the
+  /// file in a warning.
+  ReaderJobStatus Run(ReaderJob job, std::string_view parameters, int fd, std::string_view fileName,
+                      std::string& data);
+
+  /// Runs the source's job on `file` (opened as `fd`), as Run does. Meanwhile free workers
+  /// start on the next files of the same folder that the source accepts, in the folder's own
+  /// order, which is the walk's: so both workers read while the listing goes on. A result
+  /// read ahead is used only when the file is still the one that was read (device, inode,
+  /// size and times agree); one the walk never asks for is dropped.
+  ReaderJobStatus Read(const ReaderJobSource& source, const ColumnFile& file, int fd, std::string& data);
+
+  /// Receives each warning (one line, valid UTF-8, no line break); standard error when unset.
+  std::function<void(const std::string& line)> OnWarning;
+
+  WorkerPool& Pool() { return FPool; }
+  /// Jobs started ahead whose answers have not been asked for yet.
+  std::size_t PendingJobs() const { return FPending.size(); }
+
+ private:
+  void Warn(WorkerOutcome outcome, std::string_view fileName);
+  ReaderJobStatus Finish(WorkerResult result, std::string_view fileName, std::string& data);
+  void ReadAhead(const ReaderJobSource& source, const ColumnFile& file);
+  /// Moves the folder window to `file`; false when the file is not found in it.
+  bool FindInFolder(const ColumnFile& file);
+  void DropPendingBefore(ReaderJob job, const std::string& key);
+
+  WorkerPool FPool;
+  std::string FLastWarned;
+  // The look-ahead: the folder being walked, read in its own order a window at a time.
+  struct FolderWindow;
+  std::unique_ptr<FolderWindow> FFolder;
+  /// Background jobs in the order they were started: job and file key.
+  std::deque<std::pair<ReaderJob, std::string>> FPending;
+};
+
+/// The helper program next to the running program (the build tree) or in its installed
+/// place (<prefix>/libexec/listwright/); empty when neither is there.
+std::string ReaderWorkerProgram();
+
+/// The limits of the listing's workers: two of them (one where the program may use only one
+/// core), 1 GiB of address space each, 30 s of
+/// CPU and 40 s of wall-clock time per file (exiftool's own limit is 20 s).
+WorkerPoolOptions DefaultReaderWorkerOptions(std::string program);
+
+/// The warning for a file whose worker failed (exposed for tests).
+std::string ReaderWorkerWarning(WorkerOutcome outcome, std::string_view fileName,
+                                const WorkerPoolOptions& options);
+
+// ---- the jobs, shared by the program (in-process reading) and the worker ----------------------
+
+/// Document information of the file at `path`, the family chosen by the listed `name`.
+bool ReadDocumentJob(const std::string& path, std::string_view name, TOfficeDocInfo& info);
+
+std::string EncodeDocumentJob(std::string_view name);
+std::string EncodeExifJob(const ExifJobSettings& settings);
+
+std::string EncodeDocInfo(const TOfficeDocInfo& info);
+bool DecodeDocInfo(std::string_view data, TOfficeDocInfo& info);
+std::string EncodeImageSize(const ImageSize& size);
+bool DecodeImageSize(std::string_view data, ImageSize& size);
+/// The EXIF result as the columns read it: the fields and the tags they ask for.
+std::string EncodeExifResult(const TLmExifReader& reader);
+bool DecodeExifResult(std::string_view data, TLmExifReader& reader);
+std::string EncodeMediaInfo(const TLmMediaInfo& info);
+bool DecodeMediaInfo(std::string_view data, TLmMediaInfo& info);
+
+/// The worker's side: does one job (the handler of WorkerMain in "listwright-reader").
+bool RunReaderJob(const WorkerJob& job, std::string& reply);
+
+}  // namespace lw

@@ -1,0 +1,156 @@
+#pragma once
+// Worker processes for work on untrusted input that runs through libraries we do not own.
+// A pool starts helper programs (at most `Workers` of them, each on first need) and hands each
+// one job at a time: a job kind, a few bytes of parameters and an open file descriptor, which
+// travels over a Unix socket (SCM_RIGHTS), so a worker reads exactly the file the caller
+// checked and never a path. Each worker runs under a limit of address space and of CPU time
+// per job, and the pool waits for an answer no longer than the wall-clock limit. A worker
+// that crashes, runs out of memory or time is killed and replaced on the next job; its job
+// alone fails, with the reason.
+//
+// The worker side is WorkerMain: the helper program's main function hands it its arguments
+// and the function that does one job.
+//
+// Example (caller side, on one thread):
+//   WorkerPool pool({.Program = "/usr/libexec/listwright/listwright-reader"});
+//   const WorkerResult r = pool.Run(kind, parameters, fd);
+//   if (r.Outcome == WorkerOutcome::Done) Decode(r.Data);
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lw {
+
+/// How a pool starts and bounds its workers.
+struct WorkerPoolOptions {
+  /// The helper program (a full path). Its arguments are the pool's own.
+  std::string Program;
+  /// Most workers running at once.
+  int Workers = 2;
+  /// Address space of one worker, in bytes (0: no limit).
+  std::size_t MemoryLimitBytes = std::size_t{1} << 30;
+  /// CPU time one job may use, in seconds (0: no limit).
+  int CpuSecondsPerJob = 30;
+  /// Wall-clock time one job may take before its worker is killed.
+  std::chrono::milliseconds WallClockPerJob{40000};
+};
+
+/// How a job ended.
+enum class WorkerOutcome : std::uint8_t {
+  Done,             ///< the worker answered with data
+  NoData,           ///< the worker answered that the input held nothing for this job
+  Crashed,          ///< the worker died (a signal or an unexpected exit)
+  OutOfMemory,      ///< the worker hit its memory limit
+  CpuTimeExceeded,  ///< the worker used up its CPU time for the job
+  TimedOut,         ///< no answer within the wall-clock limit: the worker was killed
+  NotStarted,       ///< no worker could be started (program missing, no resources)
+};
+
+struct WorkerResult {
+  WorkerOutcome Outcome = WorkerOutcome::NotStarted;
+  std::string Data;  ///< the worker's answer (Done only)
+  int Signal = 0;    ///< the signal that ended a crashed worker, 0 when none
+
+  /// The worker failed on this job (not merely "no data", and not "never started").
+  bool WorkerFailed() const {
+    return Outcome == WorkerOutcome::Crashed || Outcome == WorkerOutcome::OutOfMemory ||
+           Outcome == WorkerOutcome::CpuTimeExceeded || Outcome == WorkerOutcome::TimedOut;
+  }
+};
+
+/// A pool of worker processes. Not thread-safe: one thread drives it (the walk's), and the
+/// workers it starts end when that thread ends (they are told so by the kernel: a worker
+/// whose job hangs cannot outlive a program that was killed).
+class WorkerPool {
+ public:
+  explicit WorkerPool(WorkerPoolOptions options);
+  /// Ends every worker (the socket is closed, a worker that does not leave at once is killed).
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  /// Runs one job and waits for its end. `fd` is lent to the worker for the job (the caller
+  /// keeps it open and owns it); -1 sends none.
+  WorkerResult Run(std::uint32_t kind, std::string_view parameters, int fd);
+
+  /// Starts a job in the background under `key` when a worker is free (one is started when
+  /// fewer than `Workers` run); false when every worker is busy or none could be started.
+  /// The result waits for Take(key). A job started under a key that is already pending
+  /// replaces nothing: false.
+  bool Submit(const std::string& key, std::uint32_t kind, std::string_view parameters, int fd);
+  /// The result of the background job `key` (waiting for it when it is still running);
+  /// nothing when no job runs or waits under that key.
+  std::optional<WorkerResult> Take(const std::string& key);
+  /// Whether a background job runs or waits under `key`.
+  bool HasJob(const std::string& key) const;
+  /// Whether Submit would find a free worker now (one running idle, or room for a new one).
+  /// Background jobs that have finished are collected first, so their workers count as free.
+  bool HasFreeWorker();
+
+  /// Workers started so far, replacements included (for tests and benchmarks).
+  int WorkersStarted() const { return FStarted; }
+  const WorkerPoolOptions& Options() const { return FOptions; }
+
+ private:
+  struct Worker;
+  Worker* IdleWorker();
+  /// Collects the answers of background jobs that are ready, without waiting.
+  void Harvest();
+  bool StartWorker(Worker& w);
+  void StopWorker(Worker& w, bool kill);
+  bool Send(Worker& w, std::uint32_t kind, std::string_view parameters, int fd);
+  WorkerResult Wait(Worker& w);
+  WorkerResult Failure(Worker& w, bool timedOut);
+
+  WorkerPoolOptions FOptions;
+  std::vector<std::unique_ptr<Worker>> FWorkers;
+  std::map<std::string, WorkerResult> FFinished;
+  int FStarted = 0;
+  std::uint64_t FOrder = 0;
+  bool FStartFailed = false;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LW_WORKER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LW_WORKER_ASAN 1
+#endif
+#endif
+
+// LW_WORKER_ASAN: built with the address sanitizer, which reserves terabytes of address
+// space. Its resident-memory limit stands in for the address-space limit of the workers, and
+// a worker that passes it ends like a crashed one, not with OutOfMemory.
+
+/// The processor cores this process may run on (its affinity mask), at least 1.
+int UsableCores();
+
+// ---- worker side ----------------------------------------------------------------------------
+
+/// One job as a worker receives it.
+struct WorkerJob {
+  std::uint32_t Kind = 0;
+  std::string_view Parameters;
+  /// The lent file (closed by the worker loop after the job), -1 when none came.
+  int Fd = -1;
+  /// "/proc/<pid>/fd/<n>" of Fd, for libraries that want a path; empty when no file came.
+  std::string FdPath;
+};
+
+/// Does one job: true with the answer in `reply`, false for "no data".
+using WorkerJobHandler = std::function<bool(const WorkerJob& job, std::string& reply)>;
+
+/// The main function of a helper program: applies the limits its arguments name, then
+/// answers jobs on its socket until the pool closes it. Returns the program's exit status
+/// (2 when it was not started by a pool).
+int WorkerMain(int argc, char** argv, const WorkerJobHandler& handler);
+
+}  // namespace lw

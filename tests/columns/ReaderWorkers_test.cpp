@@ -1,0 +1,298 @@
+// Readers in worker processes, seen from a listing: a file that crashes, exhausts or stalls
+// its worker costs its own columns and one German warning; every other row stays whole.
+#include "columns/ReaderWorkers.h"
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ReaderAdapterSupport.h"
+#include "columns/ReaderAdapters.h"
+#include "platform/ReadOnlyFile.h"
+
+namespace lw {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// A document reader whose "title" is what the worker answers for the file (the test worker
+/// echoes a file's first bytes, or misbehaves as they ask).
+class EchoColumnReader final : public IColumnReader {
+ public:
+  /// `readAhead`: the workers read the folder's next ".txt" files ahead.
+  explicit EchoColumnReader(std::shared_ptr<ReaderWorkers> workers, bool readAhead = false)
+      : FWorkers(std::move(workers)), FReadAhead(readAhead) {
+    FSource.Job = ReaderJob::Document;
+    FSource.Accepts = [](const ColumnFile& file) { return file.FileExt == ".txt"; };
+    FSource.Parameters = [](const ColumnFile&) { return std::string(); };
+  }
+  ReaderKind Kind() const override { return ReaderKind::Document; }
+  bool Provides(TFileSelType column) const override { return column == fstOfficeTitle; }
+  bool Accepts(const ColumnFile& file) const override { return !FReadAhead || FSource.Accepts(file); }
+  bool Load(const ColumnFile& file) override {
+    const ReadOnlyFile opened(file.DirFd, file.OpenName);
+    if (!opened.IsOpen()) return false;
+    const ReaderJobStatus status = FReadAhead ? FWorkers->Read(FSource, file, opened.Fd(), FText)
+                                              : FWorkers->Run(ReaderJob::Document, {}, opened.Fd(),
+                                                              file.FullFileName, FText);
+    return status == ReaderJobStatus::Done;
+  }
+  void Value(TFileSelType, bool loaded, const FormatSettings&, std::string&, std::string& value) override {
+    if (loaded) value = FText;
+  }
+  void Release() override { FText.clear(); }
+
+ private:
+  std::shared_ptr<ReaderWorkers> FWorkers;
+  bool FReadAhead;
+  ReaderJobSource FSource;
+  std::string FText;
+};
+
+/// The rows of a listing of `names` in `dir`: file name and title of each. `before` runs
+/// before each file is asked for.
+std::vector<std::pair<std::string, std::string>> List(
+    test::TestDir& dir, const std::vector<std::string>& names, ColumnServices services,
+    const std::function<void(const std::string& name)>& before = {}) {
+  ColumnRunSettings run;
+  run.Columns = {fstFileNameExtReal, fstOfficeTitle};
+  FileColumnContext ctx(run, std::move(services));
+  UniqueFd fd = OpenDirPath(dir.Path());
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const std::string& name : names) {
+    if (before) before(name);
+    FileEntry e;
+    e.Name = name;
+    e.DirFd = fd.Get();
+    StatEntry(fd.Get(), e);
+    ctx.BeginFile(dir.Path(), e);
+    std::string plain, fileName, title;
+    ctx.PrintCol(fstFileNameExtReal, plain, fileName);
+    ctx.PrintCol(fstOfficeTitle, plain, title);
+    ctx.EndFile();
+    rows.emplace_back(fileName, title);
+  }
+  return rows;
+}
+
+TEST(ReaderWorkers, AFileThatBreaksItsWorkerCostsItsOwnColumnsAndOneWarning) {
+  test::TestDir dir;
+  struct File {
+    const char* name;
+    const char* contents;
+    const char* title;   // the row's title column
+    const char* reason;  // part of its warning; nullptr: no warning
+  };
+  const std::vector<File> files = {
+      {"a.txt", "alpha", "alpha", nullptr},
+      {"b.txt", "segv", "", "abgestürzt"},
+      {"c.txt", "beta", "beta", nullptr},
+#ifndef LW_WORKER_ASAN
+      {"d.txt", "alloc", "", "mehr als 256 MB Speicher"},
+#endif
+      {"e.txt", "spin", "", "Sekunden"},  // CPU or wall clock, whichever ends first
+      {"f.txt", "sleep", "", "länger als 5 Sekunden"},
+      {"g.txt", "gamma", "gamma", nullptr},
+  };
+  std::vector<std::string> names;
+  for (const File& f : files) {
+    dir.WriteFile(f.name, f.contents);
+    names.push_back(f.name);
+  }
+  WorkerPoolOptions options = DefaultReaderWorkerOptions(LW_FAULTY_WORKER);
+  options.MemoryLimitBytes = std::size_t{256} << 20;
+  options.CpuSecondsPerJob = 3;
+  options.WallClockPerJob = 5s;
+  auto workers = std::make_shared<ReaderWorkers>(options);
+  std::vector<std::string> warnings;
+  workers->OnWarning = [&warnings](const std::string& line) { warnings.push_back(line); };
+  ColumnServices services;
+  services.Readers.push_back(std::make_unique<EchoColumnReader>(workers));
+
+  const auto rows = List(dir, names, std::move(services));
+  ASSERT_EQ(rows.size(), files.size());
+  std::size_t warned = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].name);
+    EXPECT_EQ(rows[i].first, files[i].name);
+    EXPECT_EQ(rows[i].second, files[i].title);
+    if (!files[i].reason) continue;
+    ASSERT_LT(warned, warnings.size());
+    const std::string& w = warnings[warned++];
+    EXPECT_NE(w.find("Warnung: Die Eigenschaften der Datei \"" + dir / files[i].name + "\""), std::string::npos) << w;
+    EXPECT_NE(w.find(files[i].reason), std::string::npos) << w;
+    EXPECT_NE(w.find("ihre Spalten bleiben leer"), std::string::npos) << w;
+  }
+  EXPECT_EQ(warnings.size(), warned);
+}
+
+/// The names of the regular files in `dir`, in the folder's own order (the walk's).
+std::vector<std::string> FolderOrder(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  while (const dirent* e = ::readdir(d))
+    if (e->d_type == DT_REG) names.emplace_back(e->d_name);
+  ::closedir(d);
+  return names;
+}
+
+TEST(ReaderWorkers, BothWorkersReadAheadInTheWalksOrderAndOnlyCurrentAnswersCount) {
+  test::TestDir dir;
+  const std::map<std::string, std::string> contents = {
+      {"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}, {"skip.dat", "segv"},
+      {"d.txt", "segv"},  {"e.txt", "epsilon"}, {"f.txt", "zeta"}, {"g.txt", "eta"}};
+  for (const auto& [name, text] : contents) dir.WriteFile(name, text);
+  WorkerPoolOptions options = DefaultReaderWorkerOptions(LW_FAULTY_WORKER);
+  options.Workers = 2;  // also where this test may use only one core
+  auto workers = std::make_shared<ReaderWorkers>(options);
+  std::vector<std::string> warnings;
+  workers->OnWarning = [&warnings](const std::string& line) { warnings.push_back(line); };
+  ColumnServices services;
+  services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true));
+
+  // The walk passes "c.txt" by (a filter) and "f.txt" changes after it was read ahead.
+  std::vector<std::string> walked;
+  for (const std::string& name : FolderOrder(dir.Path()))
+    if (name != "c.txt") walked.push_back(name);
+  std::size_t mostPending = 0;
+  const auto rows = List(dir, walked, std::move(services), [&](const std::string& name) {
+    mostPending = std::max(mostPending, workers->PendingJobs());
+    if (name == "f.txt") dir.WriteFile("f.txt", "zeta, changed");
+  });
+  ASSERT_EQ(rows.size(), walked.size());
+  for (const auto& [name, title] : rows) {
+    SCOPED_TRACE(name);
+    if (name == "d.txt" || name == "skip.dat") EXPECT_EQ(title, "");  // crashed; not a ".txt" job
+    else if (name == "f.txt") EXPECT_EQ(title, "zeta, changed");
+    else EXPECT_EQ(title, contents.at(name));
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(dir / "d.txt"), std::string::npos);
+  EXPECT_GE(mostPending, 1u);  // a file was read ahead while the listing went on
+}
+
+TEST(ReaderWorkers, WarningsNameTheFileAsValidText) {
+  WorkerPoolOptions options = DefaultReaderWorkerOptions("w");
+  EXPECT_EQ(ReaderWorkerWarning(WorkerOutcome::OutOfMemory, "/d/bad\xFF\nname.pdf", options),
+            "Warnung: Die Eigenschaften der Datei \"/d/bad\xEF\xBF\xBD name.pdf\" konnten nicht gelesen werden "
+            "(sie braucht mehr als 1024 MB Speicher); ihre Spalten bleiben leer.");
+  EXPECT_EQ(ReaderWorkerWarning(WorkerOutcome::TimedOut, "x", options),
+            "Warnung: Die Eigenschaften der Datei \"x\" konnten nicht gelesen werden (das Lesen dauert länger als "
+            "40 Sekunden); ihre Spalten bleiben leer.");
+}
+
+/// A PDF whose information dictionary sits in an object stream that inflates to
+/// `megabytes` MB (a few kilobytes on disk: each megabyte of blanks is compressed on its
+/// own, so the same bytes repeat).
+std::string PdfWithInflatingObjectStream(int megabytes) {
+  const std::string object = "<< /Title (Bombe) >>";
+  const std::string header = "5 0 ";
+  std::string plain = header + object;
+  const std::string chunk(1 << 20, ' ');
+  z_stream z{};
+  deflateInit(&z, 9);
+  auto deflateSome = [&z](const std::string& in, int flush) {
+    std::string out(deflateBound(&z, in.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  std::string stream = deflateSome(plain, Z_FULL_FLUSH);
+  const std::string first = deflateSome(chunk, Z_FULL_FLUSH);
+  const std::string repeat = deflateSome(chunk, Z_FULL_FLUSH);
+  EXPECT_EQ(deflateSome(chunk, Z_FULL_FLUSH), repeat);  // after a full flush the bytes repeat
+  stream += first;
+  for (int i = 1; i < megabytes; ++i) stream += repeat;
+  std::string tail = deflateSome({}, Z_FINISH);
+  deflateEnd(&z);
+  // The checksum at the end covers the whole inflated text.
+  uLong adler = adler32(1, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(plain.size()));
+  const uLong chunkAdler = adler32(1, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
+  for (int i = 0; i < megabytes; ++i) adler = adler32_combine(adler, chunkAdler, static_cast<z_off_t>(chunk.size()));
+  for (int i = 0; i < 4; ++i) tail[tail.size() - 4 + i] = static_cast<char>((adler >> (24 - 8 * i)) & 0xFF);
+  stream += tail;
+
+  std::string pdf = "%PDF-1.5\n";
+  std::vector<std::size_t> offsets(7, 0);
+  auto add = [&](int number, const std::string& body) {
+    offsets[static_cast<std::size_t>(number)] = pdf.size();
+    pdf += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+  add(4, "<< /Type /ObjStm /N 1 /First " + std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
+             std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+  // The cross-reference stream: type, offset (or object stream), generation (or index).
+  offsets[6] = pdf.size();
+  std::string xref;
+  auto entry = [&xref](int type, std::size_t field2, int field3) {
+    xref += static_cast<char>(type);
+    for (int shift = 24; shift >= 0; shift -= 8) xref += static_cast<char>((field2 >> shift) & 0xFF);
+    xref += static_cast<char>((field3 >> 8) & 0xFF);
+    xref += static_cast<char>(field3 & 0xFF);
+  };
+  entry(0, 0, 0xFFFF);
+  for (int n = 1; n <= 4; ++n) entry(1, offsets[static_cast<std::size_t>(n)], 0);
+  entry(2, 4, 0);
+  entry(1, offsets[6], 0);
+  pdf += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R /Info 5 0 R /Length " +
+         std::to_string(xref.size()) + " >>\nstream\n" + xref + "\nendstream\nendobj\n";
+  pdf += "startxref\n" + std::to_string(offsets[6]) + "\n%%EOF\n";
+  return pdf;
+}
+
+TEST(ReaderWorkers, APdfThatInflatesBeyondTheLimitEndsItsWorkerNotTheListing) {
+  test::TestDir dir;
+  // Small enough to read within the limit: the same structure gives its title.
+  dir.WriteFile("klein.pdf", PdfWithInflatingObjectStream(4));
+  dir.WriteFile("bombe.pdf", PdfWithInflatingObjectStream(1024));
+  dir.WriteFile("danach.pdf", PdfWithInflatingObjectStream(1));
+  EXPECT_LT(test::TestDir().WriteFile("x", PdfWithInflatingObjectStream(1024)).size(), 0u + 1000);
+
+  WorkerPoolOptions options = DefaultReaderWorkerOptions(LW_READER_WORKER);
+  options.MemoryLimitBytes = std::size_t{384} << 20;
+  auto workers = std::make_shared<ReaderWorkers>(options);
+  std::vector<std::string> warnings;
+  workers->OnWarning = [&warnings](const std::string& line) { warnings.push_back(line); };
+  const auto rows = List(dir, {"klein.pdf", "bombe.pdf", "danach.pdf"},
+                         MakeColumnServices(nullptr, nullptr, test::SharedMediaSettings(), workers));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].second, "Bombe");
+  EXPECT_EQ(rows[1].first, "bombe.pdf");
+  EXPECT_EQ(rows[1].second, "");
+  EXPECT_EQ(rows[2].second, "Bombe");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(dir / "bombe.pdf"), std::string::npos) << warnings[0];
+#ifndef LW_WORKER_ASAN
+  EXPECT_NE(warnings[0].find("mehr als 384 MB Speicher"), std::string::npos) << warnings[0];
+#endif
+}
+
+TEST(ReaderWorkers, WithoutTheHelperProgramTheReadersWorkInTheProgram) {
+  test::TestDir dir;
+  dir.WriteFile("klein.pdf", PdfWithInflatingObjectStream(1));
+  DefaultColumnServices services;
+  services.SetReaderWorkerProgram("");
+  EXPECT_EQ(List(dir, {"klein.pdf"}, services.Make())[0].second, "Bombe");
+  services.SetReaderWorkerProgram(LW_READER_WORKER);
+  EXPECT_EQ(List(dir, {"klein.pdf"}, services.Make())[0].second, "Bombe");
+  // A program that cannot be started: read in the program, no warning.
+  services.SetReaderWorkerProgram("/nonexistent/listwright-reader");
+  EXPECT_EQ(List(dir, {"klein.pdf"}, services.Make())[0].second, "Bombe");
+}
+
+}  // namespace
+}  // namespace lw
