@@ -304,7 +304,7 @@ QWidget* ExportDialog::BuildFormatPage() {
   FFormatList = Named(new QListWidget(page), QStringLiteral("Format"));
   formatLabel->setBuddy(FFormatList);
   for (TExpFormat format : ExportFormatList()) FFormatList->addItem(QString::fromUtf8(ExpFormatToCaption(format)));
-  FFormatList->setMaximumHeight(FFormatList->sizeHintForRow(0) * 10 + 8);
+  FFormatList->setMaximumHeight(FFormatList->sizeHintForRow(0) * (FFormatList->count() + 1) + 8);
   connect(FFormatList, &QListWidget::currentRowChanged, this, [this](int row) { ChooseFormat(row); });
   layout->addWidget(formatLabel);
   layout->addWidget(FFormatList);
@@ -506,7 +506,8 @@ QWidget* ExportDialog::BuildFieldsPage() {
   more->setMenu(moreMenu);
   tools->addWidget(FFirstLineLabel);
   tools->addWidget(FFirstLine);
-  tools->addWidget(new QLabel(QStringLiteral("Position"), page));
+  FPositionLabel = new QLabel(QStringLiteral("Position"), page);
+  tools->addWidget(FPositionLabel);
   tools->addWidget(FUp);
   tools->addWidget(FDown);
   tools->addStretch();
@@ -792,7 +793,7 @@ QWidget* ExportDialog::BuildFontPage() {
   auto* page = new QWidget(this);
   auto* form = new QFormLayout(page);
   TExportSettings& s = FModel.Settings;
-  auto picker = [this, form, page](const QString& caption, QWidget* label = nullptr) {
+  auto picker = [form, page](const QString& caption, QWidget* label = nullptr) {
     auto* p = new FontPicker(caption, page);
     if (label)
       form->addRow(label, p);
@@ -1148,6 +1149,7 @@ void ExportDialog::ShowFields() {
     if (checkable) item->setCheckState(0, field.Selected ? Qt::Checked : Qt::Unchecked);
     item->setSelected(std::find(selected.begin(), selected.end(), i) != selected.end());
   }
+  FPositionLabel->setVisible(FModel.Assi().FieldsAllowMove);
   FUp->setVisible(FModel.Assi().FieldsAllowMove);
   FDown->setVisible(FModel.Assi().FieldsAllowMove);
   ShowFieldEditors();
@@ -1319,7 +1321,10 @@ void ExportDialog::ShowPage() {
     return;
   }
   FPageIndex = std::clamp(FPageIndex, 0, count - 1);
-  const QImage image = RenderPage(FPreview.Pages[static_cast<std::size_t>(FPageIndex)]);
+  QImage image = RenderPage(FPreview.Pages[static_cast<std::size_t>(FPageIndex)]);
+  // The page fits the panel's width; a narrow panel does not make it larger than 100 %.
+  const int width = FPreviewScroll->viewport()->width() - 8;
+  if (width > 100 && image.width() > width) image = image.scaledToWidth(width, Qt::SmoothTransformation);
   FPreviewImage->setPixmap(QPixmap::fromImage(image));
   FPreviewImage->resize(image.size());
   FPageLabel->setText(QStringLiteral("Seite %1 von %2").arg(FPageIndex + 1).arg(count));

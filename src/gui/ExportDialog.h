@@ -161,6 +161,7 @@ class ExportDialog : public QDialog {
   QLabel* FWidthCharsLabel = nullptr;
   QLabel* FFirstLineLabel = nullptr;
   QComboBox* FFirstLine = nullptr;
+  QLabel* FPositionLabel = nullptr;
   QPushButton* FUp = nullptr;
   QPushButton* FDown = nullptr;
   bool FAlignmentEdited = false;

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QSpinBox>
@@ -284,6 +285,32 @@ TEST(ExportDialog, ReopeningRestoresEverySetting) {
     EXPECT_EQ(Find<QSpinBox>(&d, QStringLiteral("Links"))->value(), 27);
     EXPECT_EQ(Find<QLineEdit>(&d, QStringLiteral("Kopfzeile Text"))->text(), QStringLiteral("Liste"));
     EXPECT_EQ(Find<QComboBox>(&d, QStringLiteral("Zieldatei"))->currentText(), Q(w.dir / "liste.txt"));
+  });
+}
+
+// Every page drawn as a user sees it, for one format of each kind. With LW_SCREENSHOT_DIR set
+// the pictures are written there (run under xvfb-run, QT_SCALE_FACTOR 1 and 2, to look at them).
+TEST(ExportDialog, EveryPageDraws) {
+  Window w(30);
+  const QString folder = qEnvironmentVariable("LW_SCREENSHOT_DIR");
+  w.Run([&](ExportDialog& d) {
+    d.resize(1100, 720);
+    for (TExpFormat format : {efPrint, efCSV, efHTML, efExcel}) {
+      w.Choose(d, format);
+      d.Scheduler().RefreshNow();
+      for (int i = 0; i < d.Pages()->count(); ++i) {
+        if (!d.Pages()->isTabVisible(i)) continue;
+        d.Pages()->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QImage image = d.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        if (!folder.isEmpty()) {
+          QString name = QString::fromUtf8(ExpFormatToStr(format)) + "-" + d.Pages()->tabText(i);
+          name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]")), QStringLiteral("_"));
+          image.save(folder + "/" + name + ".png");
+        }
+      }
+    }
   });
 }
 
