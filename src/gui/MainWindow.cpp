@@ -49,7 +49,8 @@ MainWindow::MainWindow(IMessages* messages, const std::string& settingsFile, QWi
                                  style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
   if (!IsOffscreenPlatform()) FListing->Export.Launcher = &FLauncher;
   FListing->OnShowExportDialog = [this](TExportAssi& assi) {
-    ExportDialog dialog(assi, FListing->Export, FListing->PrintTool, FMessages, this);
+    ExportDialog dialog(assi, FListing->Export, FListing->PrintTool, FMessages, this, {},
+                        &FListing->CommandLine());
     dialog.exec();
     return dialog.Exported();
   };
