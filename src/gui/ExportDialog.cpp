@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -636,6 +637,29 @@ QWidget* ExportDialog::BuildPdfPage() {
   auto* optForm = new QFormLayout(options);
   FPdfCompression = Add(optForm, QStringLiteral("Kompression"), Combo(options, {}, {"Nein", "Ja"}));
   connect(FPdfCompression, &QComboBox::activated, this, [&v](int index) { v.Compression = index; });
+  auto* quality = new QWidget(options);
+  auto* qualityRow = new QHBoxLayout(quality);
+  qualityRow->setContentsMargins(0, 0, 0, 0);
+  FPdfJpegQuality = Named(new QSlider(Qt::Horizontal, quality), QStringLiteral("JPEG-Qualität"));
+  FPdfJpegQuality->setRange(1, 100);
+  FPdfJpegQualityLabel = new QLabel(quality);
+  qualityRow->addWidget(new QLabel(QStringLiteral("höchste Kompression"), quality));
+  qualityRow->addWidget(FPdfJpegQuality, 1);
+  qualityRow->addWidget(new QLabel(QStringLiteral("höchste Qualität"), quality));
+  qualityRow->addWidget(FPdfJpegQualityLabel);
+  auto* qualityLabel = new QLabel(QStringLiteral("JPEG-Qualität"), options);
+  qualityLabel->setBuddy(FPdfJpegQuality);
+  optForm->addRow(qualityLabel, quality);
+  connect(FPdfJpegQuality, &QSlider::valueChanged, this, [this, &v](int value) {
+    FPdfJpegQualityLabel->setText(QStringLiteral("%1 %").arg(value));
+    if (!FUpdating) v.JPEGQuality = value;
+  });
+  FPdfImagesToJpeg = Check(options, QStringLiteral("BMP-Bilder als JPEG speichern (PDF wird kleiner)"));
+  FPdfResampleJpeg = Check(options, QStringLiteral("Qualität von JPEG-Quelldateien ändern"));
+  optForm->addRow(FPdfImagesToJpeg);
+  optForm->addRow(FPdfResampleJpeg);
+  connect(FPdfImagesToJpeg, &QCheckBox::toggled, this, [&v](bool on) { v.ImagesToJPEG = on; });
+  connect(FPdfResampleJpeg, &QCheckBox::toggled, this, [&v](bool on) { v.ResampleJPEG = on; });
   tabs->addTab(options, QStringLiteral("Optionen"));
   layout->addWidget(tabs);
   return page;
@@ -1038,6 +1062,10 @@ void ExportDialog::ShowState() {
                          v.AllowExtractInfo, v.AllowAssemble, v.AllowFillAnnotation};
   for (int i = 0; i < 7; ++i) FPdfAllow[i]->setChecked(allow[i]);
   FPdfCompression->setCurrentIndex(v.Compression);
+  FPdfJpegQuality->setValue(v.JPEGQuality);
+  FPdfJpegQualityLabel->setText(QStringLiteral("%1 %").arg(v.JPEGQuality));
+  FPdfImagesToJpeg->setChecked(v.ImagesToJPEG);
+  FPdfResampleJpeg->setChecked(v.ResampleJPEG);
   auto join = [](const std::vector<std::string>& lines) {
     QStringList list;
     for (const std::string& line : lines) list << Q(line);

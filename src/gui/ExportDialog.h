@@ -25,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QSlider;
 class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
@@ -185,6 +186,10 @@ class ExportDialog : public QDialog {
   QLineEdit* FPdfUserPassword = nullptr;
   QCheckBox* FPdfAllow[7] = {};
   QComboBox* FPdfCompression = nullptr;
+  QSlider* FPdfJpegQuality = nullptr;
+  QLabel* FPdfJpegQualityLabel = nullptr;
+  QCheckBox* FPdfImagesToJpeg = nullptr;
+  QCheckBox* FPdfResampleJpeg = nullptr;
 
   // HTML and TXT pages
   QPlainTextEdit* FHtmlHead = nullptr;

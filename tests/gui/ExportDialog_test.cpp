@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +180,7 @@ TEST(ExportDialog, TheTextPreviewShowsTheFirstTwentyLinesAndTheNote) {
 
 TEST(ExportDialog, ThePdfPreviewStepsThroughItsPages) {
   Window w(20);
+  std::string previewFolder;
   w.Run([&](ExportDialog& d) {
     w.Choose(d, efPDF);
     d.Model().Settings.FontLinesEven.Size = 48;
@@ -191,7 +193,12 @@ TEST(ExportDialog, ThePdfPreviewStepsThroughItsPages) {
     EXPECT_EQ(d.PageLabel()->text(), QStringLiteral("Seite 2 von %1").arg(d.PageCount()));
     QTest::mouseClick(Find<QToolButton>(&d, QStringLiteral("Vorige Seite")), Qt::LeftButton);
     EXPECT_EQ(d.PageIndex(), 0);
+    previewFolder = w.listing.Export.PreviewFolder;
   });
+  // Closing the window leaves no preview file behind.
+  EXPECT_TRUE(w.listing.Export.PreviewFolder.empty());
+  EXPECT_FALSE(previewFolder.empty());  // a page preview needs a file name
+  EXPECT_FALSE(QFileInfo::exists(Q(previewFolder)));
 }
 
 TEST(ExportDialog, TheRunDisablesTheWindowAndEveryPathRestoresIt) {
