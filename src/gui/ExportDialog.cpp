@@ -1326,7 +1326,11 @@ void ExportDialog::ShowPreview() {
         FPreviewTable->setItem(r, 0, new QTableWidgetItem(Q(t.Footer)));
         if (FPreviewTable->columnCount() > 1) FPreviewTable->setSpan(r, 0, 1, FPreviewTable->columnCount());
       }
+      // Spanning group headers and the footer do not widen the first column.
       FPreviewTable->resizeColumnsToContents();
+      for (int c = 0; c < FPreviewTable->columnCount(); ++c)
+        FPreviewTable->setColumnWidth(c, std::min(FPreviewTable->columnWidth(c), 320));
+      FPreviewTable->resizeRowsToContents();
       FPreviewStack->setCurrentWidget(FPreviewTable);
       break;
     }
