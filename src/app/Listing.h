@@ -100,6 +100,9 @@ class TListing {
   /// "Drucken/Speichern...": the search, then the export.
   bool ExportMenu();
 
+  /// The command line the listing was started with (the export window reads its keys).
+  const TCommandLine& CommandLine() const { return FCommandLine; }
+
   /// The outcome of the last export started from InitForm or ExportMenu.
   bool LastExportDone() const { return FLastExportDone; }
 

@@ -269,8 +269,8 @@ void TExportSettings::Save(TCustomIniFile& ini, const std::string& s, int htmlTe
   if (!Destination.empty()) history.push_back(Destination);
   for (const auto& entry : DestFileHistory)
     if (entry != Destination) history.push_back(entry);
-  if (history.size() > static_cast<std::size_t>(kDestHistoryStoredMax))
-    history.resize(kDestHistoryStoredMax);
+  if (history.size() > static_cast<std::size_t>(kDestHistoryMax))
+    history.resize(kDestHistoryMax);
   const std::string dest = s + ".DestFile";
   ini.EraseSection(dest);
   ini.WriteInteger(dest, "Count", static_cast<std::int64_t>(history.size()));
@@ -338,7 +338,7 @@ void TExportSettings::Load(TCustomIniFile& ini, const std::string& s, int htmlTe
   const std::string dest = s + ".DestFile";
   DestFileHistory.clear();
   const std::int64_t count =
-      std::clamp<std::int64_t>(ini.ReadInteger(dest, "Count", 0), 0, kDestHistoryStoredMax);
+      std::clamp<std::int64_t>(ini.ReadInteger(dest, "Count", 0), 0, kDestHistoryMax);
   for (std::int64_t i = 0; i < count; ++i) {
     std::string entry = ini.ReadString(dest, std::to_string(i), "");
     if (!entry.empty()) DestFileHistory.push_back(std::move(entry));

@@ -25,10 +25,9 @@ namespace lw {
 inline constexpr std::string_view kExportSettingsSection = "ExportSettings";
 /// Section prefix of the export profiles.
 inline constexpr std::string_view kExportProfilePrefix = "ExportProfile";
-/// Most destinations kept in the history by an export.
-constexpr int kDestHistoryMax = 8;
-/// Most destinations read or written.
-constexpr int kDestHistoryStoredMax = 21;
+/// Most destinations kept in the history: what an export adds to it and what is read and
+/// written are the same length, so a stored history is never cut by the next export.
+constexpr int kDestHistoryMax = 21;
 
 /// A font with its background, as the font pickers hold them.
 struct TExportFont {

@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "app/ProgramEntry.h"
-#include "app/QuickExport.h"
 #include "gui/ColumnsPage.h"
+#include "gui/ExportDialog.h"
 #include "gui/FilesPage.h"
 #include "gui/FolderPage.h"
 #include "gui/LayoutPage.h"
@@ -48,9 +48,11 @@ MainWindow::MainWindow(IMessages* messages, const std::string& settingsFile, QWi
   setWindowIcon(QIcon::fromTheme(QStringLiteral("listwright"),
                                  style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
   if (!IsOffscreenPlatform()) FListing->Export.Launcher = &FLauncher;
-  // Until the export window exists, "Start..." exports with the last used settings.
   FListing->OnShowExportDialog = [this](TExportAssi& assi) {
-    return RunQuickExport(assi, FListing->Export);
+    ExportDialog dialog(assi, FListing->Export, FListing->PrintTool, FMessages, this, {},
+                        &FListing->CommandLine());
+    dialog.exec();
+    return dialog.Exported();
   };
   FListing->OnCaptionChanged = [this](const std::string& caption) { setWindowTitle(Q(caption)); };
   FListing->Search.OnShowPage = [this](TSearchPage page) {

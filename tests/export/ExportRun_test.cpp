@@ -194,9 +194,9 @@ TEST_F(ExportRunTest, WrittenFileGoesToTheHistoryAndIsOpenedOrPrinted) {
   EXPECT_EQ(launcher.Opened, std::vector<std::string>{dir / "a.txt"});
   EXPECT_EQ(launcher.Printed, std::vector<std::string>{dir / "a.txt"});
 
-  for (int i = 0; i < 10; ++i) settings.AddDestinationToHistory("f" + std::to_string(i));
-  EXPECT_EQ(settings.DestFileHistory.size(), 8u);
-  EXPECT_EQ(settings.DestFileHistory.front(), "f9");
+  for (int i = 0; i < 30; ++i) settings.AddDestinationToHistory("f" + std::to_string(i));
+  EXPECT_EQ(settings.DestFileHistory.size(), static_cast<std::size_t>(kDestHistoryMax));
+  EXPECT_EQ(settings.DestFileHistory.front(), "f29");
 
   settings.CopyToClipBoard = true;  // nothing to open after a clipboard export
   settings.ExpFormat = efTXT;

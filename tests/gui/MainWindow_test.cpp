@@ -22,6 +22,7 @@
 
 #include "foundation/LmIni.h"
 #include "gui/ColumnsPage.h"
+#include "gui/ExportDialog.h"
 #include "gui/FilesPage.h"
 #include "gui/FolderPage.h"
 #include "gui/OptionsDialog.h"
@@ -291,11 +292,26 @@ TEST(WizardWindow, StartOnARealFolderReachesTheExport) {
   w.dir.WriteFile("daten/eins.txt", "1");
   w.dir.WriteFile("daten/unter/zwei.txt", "22");
   w.window.Listing().FolderEditor.AddFolder(w.dir / "daten", -1);
-  w.messages.TextAnswers = {w.dir / "liste.csv"};
   w.window.ShowPage(3);
+  bool shown = false;
+  // The search's progress window comes first; the export window follows it.
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<ExportDialog*>(QApplication::activeModalWidget());
+    if (!dialog || shown) return;
+    shown = true;
+    poll.stop();
+    dialog->Model().ChooseFormat(efCSV);
+    dialog->Model().Settings.Destination = w.dir / "liste.csv";
+    dialog->Model().Settings.OpenAfterExport = false;
+    dialog->ShowState();
+    QTest::mouseClick(dialog->ExportButton(), Qt::LeftButton);
+  });
+  poll.start();
   QTest::mouseClick(w.window.NextButton(), Qt::LeftButton);
-  ASSERT_EQ(w.messages.Records.size(), 1u) << ::testing::PrintToString(w.messages.Texts());
-  EXPECT_EQ(w.messages.Records[0].type, ScriptedMessages::Record::Type::SaveFile);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(w.messages.Records.empty()) << ::testing::PrintToString(w.messages.Texts());
   const std::string csv = w.dir.ReadFile("liste.csv");
   EXPECT_NE(csv.find("eins.txt"), std::string::npos);
   EXPECT_NE(csv.find("zwei.txt"), std::string::npos);

@@ -80,6 +80,10 @@ bool TLmPrintTool::Execute(ReportRequest& request, ExportServices& services) {
   // The window's preview is a run of its own (request.IsPreview, first page as an image); the
   // tool never sends a print job in place of a preview.
   const TPrintExportFmt kind = request.PrintFormat;
+  if (request.IsPreview && PreviewPages) {
+    const ReportResult result = RunBandedReport(assi, request.Output, rs, *Metrics, *PreviewPages, progress);
+    return result.Pages > 0;
+  }
   switch (kind) {
     case pefPDF: {
       if (request.FileName.empty()) return false;

@@ -20,6 +20,7 @@ namespace lw {
 
 class IClipboard;
 class IMessages;
+class IPageSink;
 class IPrinterSystem;
 class TextMetrics;
 
@@ -46,6 +47,9 @@ class TLmPrintTool : public TLmPrintToolPlain {
   std::shared_ptr<TextMetrics> Metrics;
   /// Where the clipboard image goes.
   IClipboard* Clipboard = nullptr;
+  /// A preview's pages go here, in memory, instead of into the preview's image file (the
+  /// export window steps through them); none: the first page becomes the image file.
+  IPageSink* PreviewPages = nullptr;
 
   /// Loads ".Print", ".Page" (A4, 10 mm) and ".PDF" of a settings section.
   void LoadSettings(TCustomIniFile& ini, const std::string& section);
