@@ -76,7 +76,14 @@ class BatchRunner {
         O(options),
         FProgress(options.Err, options.ProgressLine && !request.Quiet),
         FMessages(options.Err, FProgress),
-        FListing(FMessages, FProgress, options.SettingsFile) {}
+        FListing(FMessages, FProgress, options.SettingsFile) {
+    // A file the readers could not read is no failure of the run: a line of its own, after
+    // the progress line, and the status stays as it is.
+    FListing.OnReaderWarning = [this](const std::string& line) {
+      FProgress.EndLine();
+      Print(O.Err, line);
+    };
+  }
 
   ExitCode Run();
 

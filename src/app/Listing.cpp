@@ -79,6 +79,7 @@ TListing::TListing(IMessages& messages, ISearchProgress& progress, std::string s
   };
   Search.MakeColumnServices = [this] {
     if (!FColumnServices) FColumnServices = std::make_unique<DefaultColumnServices>();
+    FColumnServices->OnReaderWarning = OnReaderWarning;
     return FColumnServices->Make();
   };
   FileExtensions.CreateSystemGroups(MediaSystemGroupMasks());

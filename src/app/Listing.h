@@ -64,6 +64,9 @@ class TListing {
   TExportAssi::ShowDialogEvent OnShowExportDialog;
   /// The window caption changed.
   std::function<void(const std::string& caption)> OnCaptionChanged;
+  /// A file whose properties could not be read (its reader worker crashed or passed a
+  /// limit): one line of warning, from the search's thread. Standard error when unset.
+  std::function<void(const std::string& line)> OnReaderWarning;
   /// The local time ("today", "now") the defaults of date fields take.
   std::function<TDateTime()> Now;
 

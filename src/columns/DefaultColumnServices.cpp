@@ -40,7 +40,10 @@ ColumnServices DefaultColumnServices::Make(const FormatSettings& format) {
   media->Format = format;
   std::shared_ptr<ReaderWorkers> workers;
   if (const std::string& program = ReaderWorkerProgram(); !program.empty())
+  {
     workers = std::make_shared<ReaderWorkers>(DefaultReaderWorkerOptions(program));
+    if (OnReaderWarning) workers->OnWarning = OnReaderWarning;
+  }
   return MakeColumnServices(FMime.get(), FIcons.get(), std::move(media), std::move(workers));
 }
 

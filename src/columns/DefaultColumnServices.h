@@ -6,6 +6,7 @@
 // The program keeps one DefaultColumnServices; each search run takes its services from it:
 //   run.MakeColumnServices = [&services] { return services.Make(); };
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,6 +43,10 @@ class DefaultColumnServices {
   /// work in a pool of worker processes of its own (started on the first file that needs
   /// one) when the helper program is there, else in the program.
   ColumnServices Make(const FormatSettings& format = GlobalFormatSettings());
+
+  /// Receives the warnings of the runs' reader workers (one line each); standard error when
+  /// unset.
+  std::function<void(const std::string& line)> OnReaderWarning;
 
   /// The helper program of the worker pools (looked up on first use; empty reads in the
   /// program). Tests and benchmarks set it.
