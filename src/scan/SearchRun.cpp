@@ -418,7 +418,9 @@ void TSearchRun::StoreChecksums(std::vector<ChecksumPipeline::Result>& results) 
 void TSearchRun::FinishChecksums() {
   if (!FChecksums) return;
   try {
-    if (AbortScan || (FThread && FThread->FindFile().Aborted())) {
+    // A cancelled search has cancelled the pipeline already; the walk's own flag is the one
+    // this thread may read.
+    if (FThread && FThread->FindFile().Aborted()) {
       FChecksums->Cancel();
       return;
     }
