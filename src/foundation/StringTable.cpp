@@ -386,7 +386,7 @@ std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view
       d[i] = places[i] | kSharedBit;
     } else {
       const std::string_view v = *values[i];
-      std::memcpy(out + offset, v.data(), v.size());
+      if (!v.empty()) std::memcpy(out + offset, v.data(), v.size());
       d[i] = MakeInline(offset, v.size());
       offset += v.size();
     }

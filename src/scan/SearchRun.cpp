@@ -373,7 +373,7 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
         continue;
       }
       if (FChecksums && ChecksumKindOf(col)) {
-        FRowViews[cell] = std::string_view();  // filled in when the workers are done
+        FRowViews[cell] = std::string_view("");  // filled in when the workers are done
         continue;
       }
       FContext->PrintCol(col, FPlain, FCells[cell]);
@@ -386,7 +386,7 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
       }
     }
     if (HasExtraSortCol && FChecksums && ChecksumKindOf(Settings.SortField)) {
-      FRowViews[sortKeyCol] = std::string_view();
+      FRowViews[sortKeyCol] = std::string_view("");
     } else if (HasExtraSortCol) {
       FContext->PrintCol(Settings.SortField, FPlain, FValue);
       FCells[sortKeyCol] = FPlain.empty() ? FValue : FPlain;
