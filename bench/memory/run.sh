@@ -25,9 +25,8 @@ lw=${LW_BENCH_PROGRAM:-$top/build/listwright}
 
 # Peak resident memory in MiB of one run of the program with the given arguments.
 peak() {
-  local kib
-  kib=$( { /usr/bin/time -f '%M' "$lw" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
-  echo "$kib / 1024" | bc -l
+  /usr/bin/time -f '%M' -o "$work/peak" "$lw" "$@" >/dev/null 2>&1 || true
+  echo "$(tail -n 1 "$work/peak") / 1024" | bc -l
 }
 export XDG_CONFIG_HOME=$work/config
 run() { peak -q -d "$tree" --overwrite "$@"; }
