@@ -53,7 +53,7 @@ export XDG_CONFIG_HOME=$work/config
 listing() { "$lw" -q -d "$tree" -c Name,ChecksumMD5,ChecksumSHA1,ChecksumCRC32 -o "$work/sums.csv" --overwrite; }
 listing
 # Every MD5 of the listing is md5sum's.
-cut -d';' -f2 "$work/sums.csv" | tail -n +2 | tr -d '"' | sort >"$work/list.md5"
+tr -d '\r"' <"$work/sums.csv" | awk -F';' 'length($3) == 32 { print $3 }' | sort >"$work/list.md5"
 cmp -s "$work/list.md5" "$work/ref.md5" || { echo "listed MD5 values differ from md5sum" >&2; exit 1; }
 : >"$work/ref"; : >"$work/list"
 for ((i = 0; i < runs; i++)); do
