@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,32 +50,38 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attr);
-  posix_spawn_file_actions_adddup2(&actions, in[1], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  sigset_t noSignals, defaultSignals;
-  sigemptyset(&noSignals);
-  sigemptyset(&defaultSignals);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP}) sigaddset(&defaultSignals, sig);
-  posix_spawnattr_setsigmask(&attr, &noSignals);
-  posix_spawnattr_setsigdefault(&attr, &defaultSignals);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  ::close(in[1]);
-  ::close(out[1]);
-  if (error != 0) {
+  // Started with fork and exec rather than posix_spawn, for one thing posix_spawn cannot do:
+  // the program is killed when the thread that started it ends, so it never outlives this
+  // process, however that ends (a program such as exiftool in "-stay_open" mode does not
+  // end on its own when its input closes). Between fork and exec only async-signal-safe
+  // calls are made.
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
     ::close(in[0]);
+    ::close(in[1]);
     ::close(out[0]);
+    ::close(out[1]);
     return false;
   }
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);  // the parent ended before the line above
+    ::setpgid(0, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP}) ::signal(sig, SIG_DFL);
+    ::dup2(in[1], 0);
+    ::dup2(out[1], 1);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull >= 0) ::dup2(devNull, 2);
+    // The pipes' other ends and every other descriptor of ours are close-on-exec.
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  ::close(in[1]);
+  ::close(out[1]);
   FPid = pid;
   FIn = in[0];
   FOut = out[0];
@@ -125,6 +131,17 @@ ChildProcess::ReadStatus ChildProcess::Read(std::string& out, Clock::time_point 
 }
 
 void ChildProcess::CloseInput() { CloseFd(FIn); }
+
+bool ChildProcess::Alive() {
+  if (FPid <= 0) return false;
+  int status = 0;
+  const pid_t done = ::waitpid(FPid, &status, WNOHANG);
+  if (done == 0) return true;
+  CloseFd(FIn);
+  CloseFd(FOut);
+  FPid = -1;
+  return false;
+}
 
 void ChildProcess::Stop(std::chrono::milliseconds grace) {
   CloseFd(FIn);

@@ -2,7 +2,9 @@
 // A long-running outside program the caller talks to: requests go to its standard input,
 // answers come from its standard output. Started without a shell (argument vector), in a
 // process group of its own so that killing it also ends what it started; standard error is
-// discarded. Writing never raises SIGPIPE; reading waits until a deadline at most.
+// discarded. Writing never raises SIGPIPE; reading waits until a deadline at most. The
+// program is killed when the thread that started it ends (and so when this process ends,
+// however it ends).
 
 #include <sys/types.h>
 
@@ -28,6 +30,8 @@ class ChildProcess {
   /// program already running is stopped first.
   bool Start(const std::string& program, const std::vector<std::string>& arguments);
   bool Running() const { return FPid > 0; }
+  /// Whether the program still runs; one that has ended is reaped and its pipes closed.
+  bool Alive();
   pid_t Pid() const { return FPid; }
 
   /// Writes all of `data` to the program's input before `deadline`; false when the program

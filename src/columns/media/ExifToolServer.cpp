@@ -31,7 +31,7 @@ std::string ExifToolServer::ArgumentLine(std::string_view argument) {
 }
 
 bool ExifToolServer::EnsureStarted() {
-  if (FChild.Running()) return true;
+  if (FChild.Alive()) return true;
   if (FProgram.empty()) return false;
   ++FStarts;
   return FChild.Start(FProgram, {"-stay_open", "True", "-@", "-"});
@@ -43,7 +43,20 @@ bool ExifToolServer::Run(const std::vector<std::string>& options, const std::str
                          std::string& output) {
   output.clear();
   std::lock_guard lock(FMutex);
-  if (!EnsureStarted()) return false;
+  // An exiftool that served earlier requests may have ended meanwhile (it is killed when the
+  // thread that started it ends, such as an earlier search): such a request is sent once
+  // more to a fresh one. A file that makes exiftool end gets no second try.
+  const bool served = FChild.Alive();
+  const Outcome first = Request(options, fileName, output);
+  if (first == Outcome::Answered) return true;
+  if (first != Outcome::Ended || !served) return false;
+  return Request(options, fileName, output) == Outcome::Answered;
+}
+
+ExifToolServer::Outcome ExifToolServer::Request(const std::vector<std::string>& options,
+                                                const std::string& fileName, std::string& output) {
+  output.clear();
+  if (!EnsureStarted()) return Outcome::Failed;
   const auto deadline = ChildProcess::Clock::now() + FTimeout;
   // The answer ends with "{ready<number>}": a number nobody can guess, so that no text a
   // file puts into the output can end the answer early.
@@ -56,7 +69,7 @@ bool ExifToolServer::Run(const std::vector<std::string>& options, const std::str
   request += ArgumentLine("-execute" + number);
   if (!FChild.Write(request, deadline)) {
     Restart();
-    return false;
+    return Outcome::Ended;
   }
   const std::string marker = "{ready" + number + "}\n";
   std::size_t searched = 0;
@@ -64,16 +77,22 @@ bool ExifToolServer::Run(const std::vector<std::string>& options, const std::str
     const std::size_t found = output.find(marker, searched > marker.size() ? searched - marker.size() : 0);
     if (found != std::string::npos && (found == 0 || output[found - 1] == '\n')) {
       output.resize(found);
-      return true;
+      return Outcome::Answered;
     }
     searched = output.size();
     if (output.size() > FMaxOutput) break;
-    if (FChild.Read(output, deadline) != ChildProcess::ReadStatus::Data) break;
+    const ChildProcess::ReadStatus status = FChild.Read(output, deadline);
+    if (status == ChildProcess::ReadStatus::Closed) {
+      Restart();
+      output.clear();
+      return Outcome::Ended;
+    }
+    if (status != ChildProcess::ReadStatus::Data) break;
   }
-  // Ended, hung or too talkative: this file gets no answer, the next one a fresh exiftool.
+  // Hung or too talkative: this file gets no answer, the next one a fresh exiftool.
   Restart();
   output.clear();
-  return false;
+  return Outcome::Failed;
 }
 
 }  // namespace lw

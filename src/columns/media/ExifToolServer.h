@@ -40,6 +40,9 @@ class ExifToolServer {
   static std::string ArgumentLine(std::string_view argument);
 
  private:
+  enum class Outcome { Answered, Ended, Failed };
+  Outcome Request(const std::vector<std::string>& options, const std::string& fileName,
+                  std::string& output);
   bool EnsureStarted();
   void Restart();
 

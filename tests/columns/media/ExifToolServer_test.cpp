@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include "columns/media/ExifReader.h"
 #include "columns/media/MediaTestSupport.h"
@@ -74,8 +77,34 @@ TEST_F(ExifToolServerTest, AHangingDyingOrFloodingFileCostsOnlyItsOwnAnswer) {
     EXPECT_EQ(out, "Model\tCam1\n{ready}\n");
     ++good;
   }
-  EXPECT_EQ(server.Starts(), 4);
+  // A file that ends exiftool is tried once more on a fresh one, in case the old one had
+  // ended by itself; the other two are not.
+  EXPECT_EQ(server.Starts(), 5);
   EXPECT_EQ(good, 3);
+}
+
+TEST_F(ExifToolServerTest, ProgramEndsWithTheThreadThatStartedItAndComesBackForTheNext) {
+  ExifToolServer server(FakeProgram(), 5s, 1 << 20);
+  std::string out;
+  bool ok = false;
+  std::thread search([&] { ok = server.Run({}, "a.cr2", out); });
+  search.join();
+  ASSERT_TRUE(ok);
+  const pid_t pid = std::stoi(FDir.ReadFile("log.txt.pid"));
+  const auto start = std::chrono::steady_clock::now();
+  // Killed with the thread (reaped by the server later); /proc shows it as a zombie meanwhile.
+  auto running = [pid] {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+  };
+  while (running() && std::chrono::steady_clock::now() - start < 5s) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(running());
+  // The next request, from another thread, gets its answer from a fresh one.
+  ASSERT_TRUE(server.Run({}, "b.cr2", out));
+  EXPECT_EQ(out, "Model\tCam1\n{ready}\n");
+  EXPECT_EQ(server.Starts(), 2);
 }
 
 TEST_F(ExifToolServerTest, ProgramEndsWithItsOwnerAndAMissingOneGivesNothing) {
