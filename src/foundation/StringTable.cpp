@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 #include <numeric>
+#include <thread>
 
 #include "foundation/IniFile.h"
 #include "foundation/NaturalCompare.h"
@@ -35,6 +36,8 @@ constexpr std::size_t kMaxInlineData = 0xFFFF;
 // Values shorter than this are never shared: the reference would not save anything.
 constexpr std::size_t kMinSharedLength = 8;
 constexpr std::uint32_t kNotShared = UINT32_MAX;
+// Tables shorter than this are sorted on the calling thread alone.
+constexpr std::size_t kParallelSortMinRows = 20000;
 
 std::uint32_t* Descs(RowData* r) { return reinterpret_cast<std::uint32_t*>(r + 1); }
 const std::uint32_t* Descs(const RowData* r) {
@@ -681,9 +684,9 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   };
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  // Three-way comparison on the first key (without the direction).
-  std::string textA, textB;
-  auto compareFirst = [&](std::uint32_t a, std::uint32_t b) {
+  // Three-way comparison on the first key (without the direction); `textA` and `textB` are
+  // the caller's buffers for the rare texts compared in full.
+  auto compareFirstWith = [&](std::uint32_t a, std::uint32_t b, std::string& textA, std::string& textB) {
     const std::uint64_t x = values[a];
     const std::uint64_t y = values[b];
     int c = x < y ? -1 : (x > y ? 1 : 0);
@@ -703,10 +706,39 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     }
     return c;
   };
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int c = compareFirst(a, b);
-    return ascending ? c < 0 : c > 0;
-  });
+  std::string textA, textB;
+  auto compareFirst = [&](std::uint32_t a, std::uint32_t b) { return compareFirstWith(a, b, textA, textB); };
+  // A big table whose last key is a path joined from folder and name is sorted in two halves
+  // on two threads and merged: rows that tie on every key then show the same path, so they
+  // are the same file's identical rows and their order cannot show. (Where rows of different
+  // files may tie on every key, as the files of one folder under folder rows without a sort
+  // column, the one-thread sort keeps the order those rows have always had.)
+  const bool pathIsLastKey = prefixColumns.size() >= columns.size() && prefixColumns[columns.size() - 1] >= 0;
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (pathIsLastKey && cores > 1 && n >= kParallelSortMinRows) {
+    auto lessWith = [&](std::string& x, std::string& y) {
+      return [&, ascending](std::uint32_t a, std::uint32_t b) {
+        const int c = compareFirstWith(a, b, x, y);
+        return ascending ? c < 0 : c > 0;
+      };
+    };
+    const auto middle = order.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::thread helper([&] {
+      std::string x, y;
+      std::sort(order.begin(), middle, lessWith(x, y));
+    });
+    {
+      std::string x, y;
+      std::sort(middle, order.end(), lessWith(x, y));
+    }
+    helper.join();
+    std::inplace_merge(order.begin(), middle, order.end(), lessWith(textA, textB));
+  } else {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int c = compareFirst(a, b);
+      return ascending ? c < 0 : c > 0;
+    });
+  }
   if (columns.size() > 1) {
     // Rows equal on the first key form runs; each run is ordered by the further keys, their
     // values prepared for the run's rows only.
