@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times MD5 + SHA-1 + CRC-32 of every file of the generated "hash" tree (about 1 GB, one read
 # per file as the checksum columns do it) against md5sum alone on the same files, warm
-# cache, and prints the ratio (target: at most 1.2).
+# cache, and prints the ratio (target: at most 1.2). Then the same three columns listed by the
+# program in batch mode (name and the three digests to CSV: files digested on both cores while
+# the walk goes on) against md5sum alone (target: at most 0.7).
 #   bench/checksums/run.sh [TREE_PARENT] [RUNS]
 # Needs the shared benchmark tools (mktree.py) in ../shared/bench or $LW_BENCH_TOOLS.
 set -euo pipefail
@@ -43,3 +45,23 @@ ours=$(median <"$work/ours")
 printf 'md5sum alone:           %.3f s\n' "$ref"
 printf 'MD5+SHA-1+CRC-32 (ours): %.3f s\n' "$ours"
 printf 'ratio: %.2f (target <= 1.20)\n' "$(echo "$ours / $ref" | bc -l)"
+
+# The listing: LW_BENCH_PROGRAM names another build of the program.
+lw=${LW_BENCH_PROGRAM:-$top/build/listwright}
+[[ -n ${LW_BENCH_PROGRAM:-} ]] || "$top/scripts/build" "$top/build"
+export XDG_CONFIG_HOME=$work/config
+listing() { "$lw" -q -d "$tree" -c Name,ChecksumMD5,ChecksumSHA1,ChecksumCRC32 -o "$work/sums.csv" --overwrite; }
+listing
+# Every MD5 of the listing is md5sum's.
+tr -d '\r"' <"$work/sums.csv" | awk -F';' 'length($3) == 32 { print $3 }' | sort >"$work/list.md5"
+cmp -s "$work/list.md5" "$work/ref.md5" || { echo "listed MD5 values differ from md5sum" >&2; exit 1; }
+: >"$work/ref"; : >"$work/list"
+for ((i = 0; i < runs; i++)); do
+  t md5all >>"$work/ref"
+  t listing >>"$work/list"
+done
+ref=$(median <"$work/ref")
+list=$(median <"$work/list")
+printf 'md5sum alone:                     %.3f s\n' "$ref"
+printf 'listing with MD5, SHA-1, CRC-32:  %.3f s\n' "$list"
+printf 'ratio: %.2f (target <= 0.70)\n' "$(echo "$list / $ref" | bc -l)"

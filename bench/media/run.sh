@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Photo columns against exiftool: builds media_bench, makes a folder of 1,000 JPEG photos with
-# camera data (copies of the test photos), and times both over it, best of three each.
+# camera data (copies of the test photos), and times both over it, best of three each. Then
+# the formats only exiftool reads: 1,000 PNG photos listed by the program in batch mode (name
+# and six EXIF columns; one exiftool kept running for the whole listing) against
+# `exiftool -fast -csv` over the same folder.
 #   bench/media/run.sh [WORKDIR]
+# LW_BENCH_PROGRAM names another build of the program for the second part.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -34,4 +38,19 @@ ours=${ours_line##*seconds=}
 tool=$(best exiftool -fast -csv "$photos")
 echo "media_bench: $ours_line"
 printf 'exiftool -fast -csv: seconds=%.4f\n' "$tool"
+awk -v o="$ours" -v t="$tool" 'BEGIN { printf "ratio (ours / exiftool) = %.4f  (target: at most 0.5)\n", o / t }'
+
+# The exiftool route through the program.
+lw=${LW_BENCH_PROGRAM:-$top/build/listwright}
+[[ -n ${LW_BENCH_PROGRAM:-} ]] || "$top/scripts/build" "$top/build"
+pngs="$work/png"
+rm -rf "$pngs"; mkdir -p "$pngs"
+for i in $(seq -w 0 999); do cp "$top/tests/fixtures/media/photo_exif.png" "$pngs/P_$i.png"; done
+export XDG_CONFIG_HOME=$work/config
+listing() { "$lw" -q -d "$pngs" -c Name,EXIFCamera,EXIFWidth,EXIFExposureTime,EXIFFNumber,EXIFISO -f csv -o "$work/png.csv" --overwrite; }
+ours=$(best listing)
+tool=$(best exiftool -fast -csv "$pngs")
+grep -q ';DMC-GX7;40;' "$work/png.csv" || { echo "the listing has no camera data" >&2; exit 1; }
+printf 'listing of 1,000 PNG photos: seconds=%.4f\n' "$ours"
+printf 'exiftool -fast -csv:         seconds=%.4f\n' "$tool"
 awk -v o="$ours" -v t="$tool" 'BEGIN { printf "ratio (ours / exiftool) = %.4f  (target: at most 0.5)\n", o / t }'

@@ -167,6 +167,13 @@ bool FileChecksummer::Compute(int dirFd, const char* name, unsigned kinds, Check
     int fd;
     ~FdCloser() { close(fd); }
   } closer{fd};
+  return ComputeOpen(fd, kinds, out);
+}
+
+bool FileChecksummer::ComputeOpen(int fd, unsigned kinds, ChecksumResult& out) {
+  out.Clear();
+  kinds &= ckMD5 | ckSHA1 | ckCRC32;
+  if (kinds == ckNone) return true;
   struct stat st {};
   if (fstat(fd, &st) != 0) return false;
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -178,7 +185,7 @@ bool FileChecksummer::Compute(int dirFd, const char* name, unsigned kinds, Check
 
   // Split the work: the calling thread takes the slowest digest, the helper the rest.
   unsigned own = kinds, helper = ckNone;
-  const bool share = (kinds & (kinds - 1)) != 0 &&
+  const bool share = ShareWork && (kinds & (kinds - 1)) != 0 &&
                      static_cast<std::uint64_t>(st.st_size) >= kSharedWorkMinSize;
   if (share) {
     own = (kinds & ckMD5) ? ckMD5 : ckSHA1;
@@ -195,6 +202,10 @@ bool FileChecksummer::Compute(int dirFd, const char* name, unsigned kinds, Check
       return false;
     }
     if (n == 0) break;
+    if (Cancel && Cancel->load(std::memory_order_relaxed)) {
+      if (share) d.WaitHelper();
+      return false;
+    }
     const auto len = static_cast<std::size_t>(n);
     if (share) d.Publish(len);
     d.Feed(own, buffer, len);

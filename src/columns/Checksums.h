@@ -3,6 +3,7 @@
 // with more than one digest a second thread shares the work, so three digests cost about as
 // much as the slowest alone.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,15 @@ class FileChecksummer {
   /// link is followed to one); FIFOs, sockets and devices are never opened. Returns false,
   /// with `out` cleared, when the file is not a regular file or cannot be opened or read.
   bool Compute(int dirFd, const char* name, unsigned kinds, ChecksumResult& out);
+  /// The same for a file already opened (as OpenRegularFileForReading does it), read from
+  /// its current position; the descriptor stays open.
+  bool ComputeOpen(int fd, unsigned kinds, ChecksumResult& out);
+
+  /// With more than one digest, a large file's digests are shared with a helper thread. Off
+  /// where several checksummers already run side by side.
+  bool ShareWork = true;
+  /// Polled between chunks: when it becomes true, the file is given up (false returned).
+  const std::atomic<bool>* Cancel = nullptr;
 
   /// Bytes read per system call.
   static constexpr std::size_t kBufferSize = 1u << 20;

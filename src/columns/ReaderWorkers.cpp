@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "columns/FileColumnContext.h"
+#include "columns/media/ExifToolServer.h"
 #include "foundation/TextEncoding.h"
 #include "platform/FolderCommand.h"
 #include "platform/ReadOnlyFile.h"
@@ -540,6 +541,10 @@ bool RunReaderJob(const WorkerJob& job, std::string& reply) {
                                       std::to_string(maxOutput) + '\0' + s.Format.DecimalSeparator + '\0' +
                                       s.Format.ThousandSeparator;
       if (!reader || readerSettings != settingsKey) {
+        // One exiftool kept running for the worker's files (it ends with the worker).
+        if (!s.Tool.Program.empty())
+          s.Tool.Server =
+              std::make_shared<ExifToolServer>(s.Tool.Program, s.Tool.Timeout, s.Tool.MaxOutputBytes);
         reader = std::make_unique<TLmExifReader>(true, s.Tool, s.Format);
         readerSettings = settingsKey;
       }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 #include <numeric>
+#include <thread>
 
 #include "foundation/IniFile.h"
 #include "foundation/NaturalCompare.h"
@@ -35,6 +36,8 @@ constexpr std::size_t kMaxInlineData = 0xFFFF;
 // Values shorter than this are never shared: the reference would not save anything.
 constexpr std::size_t kMinSharedLength = 8;
 constexpr std::uint32_t kNotShared = UINT32_MAX;
+// Tables shorter than this are sorted on the calling thread alone.
+constexpr std::size_t kParallelSortMinRows = 20000;
 
 std::uint32_t* Descs(RowData* r) { return reinterpret_cast<std::uint32_t*>(r + 1); }
 const std::uint32_t* Descs(const RowData* r) {
@@ -386,7 +389,7 @@ std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view
       d[i] = places[i] | kSharedBit;
     } else {
       const std::string_view v = *values[i];
-      std::memcpy(out + offset, v.data(), v.size());
+      if (!v.empty()) std::memcpy(out + offset, v.data(), v.size());
       d[i] = MakeInline(offset, v.size());
       offset += v.size();
     }
@@ -570,22 +573,80 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   // in one buffer (consecutive equal cells, such as the folder of a folder's files, share
   // theirs); only texts with equal keys are compared again in full. Further keys only break
   // ties, so they are compared on demand instead of being prepared for every row.
+  //
+  // A first key with a prefix column (a path from folder and name) keeps the two parts' keys
+  // apart: the natural key of "folder/" followed by the name's is the key of the whole path
+  // (a digit run never crosses the "/"), and the folder's part is kept once for all the
+  // consecutive rows of one folder instead of once per row.
   const TContentType firstType = !contentTypes.empty() ? contentTypes[0] : ctString;
   const bool firstIsText = ComparesAsText(firstType);
+  const int firstPrefixCol = !prefixColumns.empty() ? prefixColumns[0] : -1;
+  const bool splitKeys = firstIsText && firstPrefixCol >= 0;
   std::vector<std::uint64_t> values(n);
   std::string keyBytes;
-  std::vector<std::uint64_t> spans;  // offset << 24 | length of each row's key
+  std::vector<std::uint64_t> spans;        // offset << 24 | length of each row's key
+  std::vector<std::uint64_t> prefixSpans;  // the same for the prefix part (splitKeys)
   std::string text, previous;
   if (firstIsText) {
     spans.resize(n);
+    if (splitKeys) prefixSpans.resize(n);
     // Natural keys are about as long as their texts: one estimate saves the copies of a
     // growing buffer, the largest single allocation of a big sort.
     std::size_t estimate = 0;
-    for (std::size_t r = 0; r < n; ++r) estimate += keyText(0, static_cast<std::uint32_t>(r), text).size() + 2;
+    std::string_view lastPrefix;
+    bool haveLastPrefix = false;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (!splitKeys) {
+        estimate += keyText(0, static_cast<std::uint32_t>(r), text).size() + 2;
+        continue;
+      }
+      estimate += GetCell(columns[0], static_cast<std::int64_t>(r)).size() + 2;
+      const std::string_view prefix = GetCell(firstPrefixCol, static_cast<std::int64_t>(r));
+      if (!haveLastPrefix || prefix != lastPrefix) estimate += prefix.size() + 3;
+      lastPrefix = prefix;
+      haveLastPrefix = true;
+    }
     keyBytes.reserve(estimate + estimate / 8);
   }
+  auto spanOf = [](std::size_t offset, std::size_t length) {
+    return (static_cast<std::uint64_t>(offset) << 24) | std::min<std::size_t>(length, 0xFFFFFF);
+  };
+  auto keyAt = [&](std::uint64_t span) {
+    return std::string_view(keyBytes).substr(span >> 24, span & 0xFFFFFF);
+  };
+  auto firstBytes = [](std::string_view a, std::string_view b) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      const unsigned byte = i < a.size() ? static_cast<unsigned char>(a[i])
+                            : i - a.size() < b.size() ? static_cast<unsigned char>(b[i - a.size()])
+                                                      : 0u;
+      prefix = (prefix << 8) | byte;
+    }
+    return prefix;
+  };
   bool havePrevious = false;
+  std::string previousPrefix;
+  bool havePreviousPrefix = false;
   for (std::size_t r = 0; r < n; ++r) {
+    if (splitKeys) {
+      const std::string_view prefix = GetCell(firstPrefixCol, static_cast<std::int64_t>(r));
+      if (!havePreviousPrefix || prefix != previousPrefix) {
+        const std::size_t offset = keyBytes.size();
+        text.assign(prefix);
+        if (text.empty() || text.back() != '/') text += '/';
+        AppendNaturalKey(keyBytes, text);
+        prefixSpans[r] = spanOf(offset, keyBytes.size() - offset);
+        previousPrefix.assign(prefix);
+        havePreviousPrefix = true;
+      } else {
+        prefixSpans[r] = prefixSpans[r - 1];
+      }
+      const std::size_t offset = keyBytes.size();
+      AppendNaturalKey(keyBytes, GetCell(columns[0], static_cast<std::int64_t>(r)));
+      spans[r] = spanOf(offset, keyBytes.size() - offset);
+      values[r] = firstBytes(keyAt(prefixSpans[r]), keyAt(spans[r]));
+      continue;
+    }
     const std::string_view cell = keyText(0, static_cast<std::uint32_t>(r), text);
     if (!firstIsText) {
       values[r] = ContentSortKey(cell, firstType, nullOrder, ascending, fs);
@@ -598,43 +659,86 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     }
     const std::size_t offset = keyBytes.size();
     AppendNaturalKey(keyBytes, cell);
-    const std::size_t length = std::min<std::size_t>(keyBytes.size() - offset, 0xFFFFFF);
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-      prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(keyBytes[offset + i]) : 0u);
-    values[r] = prefix;
-    spans[r] = (static_cast<std::uint64_t>(offset) << 24) | length;
+    spans[r] = spanOf(offset, keyBytes.size() - offset);
+    values[r] = firstBytes(keyAt(spans[r]), {});
     previous.assign(cell);
     havePrevious = true;
   }
 
-  auto keyOf = [&](std::uint32_t row) {
-    const std::uint64_t span = spans[row];
-    return std::string_view(keyBytes).substr(span >> 24, span & 0xFFFFFF);
+  // Bytewise comparison of two keys, each given as two parts joined.
+  auto compareJoined = [](std::string_view a1, std::string_view a2, std::string_view b1,
+                          std::string_view b2) {
+    std::size_t i = 0;
+    const std::size_t na = a1.size() + a2.size(), nb = b1.size() + b2.size();
+    // Equal first parts (the same folder) leave the second parts to decide.
+    if (a1.size() == b1.size() && a1 == b1) {
+      const int k = a2.compare(b2);
+      return k < 0 ? -1 : (k > 0 ? 1 : 0);
+    }
+    for (; i < na && i < nb; ++i) {
+      const unsigned char x = static_cast<unsigned char>(i < a1.size() ? a1[i] : a2[i - a1.size()]);
+      const unsigned char y = static_cast<unsigned char>(i < b1.size() ? b1[i] : b2[i - b1.size()]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return na < nb ? -1 : (na > nb ? 1 : 0);
   };
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  // Three-way comparison on the first key (without the direction).
-  std::string textA, textB;
-  auto compareFirst = [&](std::uint32_t a, std::uint32_t b) {
+  // Three-way comparison on the first key (without the direction); `textA` and `textB` are
+  // the caller's buffers for the rare texts compared in full.
+  auto compareFirstWith = [&](std::uint32_t a, std::uint32_t b, std::string& textA, std::string& textB) {
     const std::uint64_t x = values[a];
     const std::uint64_t y = values[b];
     int c = x < y ? -1 : (x > y ? 1 : 0);
-    if (c == 0 && firstIsText && spans[a] != spans[b]) {
-      const int k = keyOf(a).compare(keyOf(b));
+    if (c != 0 || !firstIsText) return c;
+    if (splitKeys) {
+      if (spans[a] == spans[b] && prefixSpans[a] == prefixSpans[b]) return 0;
+      c = compareJoined(keyAt(prefixSpans[a]), keyAt(spans[a]), keyAt(prefixSpans[b]), keyAt(spans[b]));
+    } else {
+      if (spans[a] == spans[b]) return 0;
+      const int k = keyAt(spans[a]).compare(keyAt(spans[b]));
       c = k < 0 ? -1 : (k > 0 ? 1 : 0);
-      if (c == 0) {
-        const std::string_view va = keyText(0, a, textA);
-        const std::string_view vb = keyText(0, b, textB);
-        if (va != vb) c = NaturalCompare(va, vb);
-      }
+    }
+    if (c == 0) {
+      const std::string_view va = keyText(0, a, textA);
+      const std::string_view vb = keyText(0, b, textB);
+      if (va != vb) c = NaturalCompare(va, vb);
     }
     return c;
   };
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int c = compareFirst(a, b);
-    return ascending ? c < 0 : c > 0;
-  });
+  std::string textA, textB;
+  auto compareFirst = [&](std::uint32_t a, std::uint32_t b) { return compareFirstWith(a, b, textA, textB); };
+  // A big table whose last key is a path joined from folder and name is sorted in two halves
+  // on two threads and merged: rows that tie on every key then show the same path, so they
+  // are the same file's identical rows and their order cannot show. (Where rows of different
+  // files may tie on every key, as the files of one folder under folder rows without a sort
+  // column, the one-thread sort keeps the order those rows have always had.)
+  const bool pathIsLastKey = prefixColumns.size() >= columns.size() && prefixColumns[columns.size() - 1] >= 0;
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (pathIsLastKey && cores > 1 && n >= kParallelSortMinRows) {
+    auto lessWith = [&](std::string& x, std::string& y) {
+      return [&, ascending](std::uint32_t a, std::uint32_t b) {
+        const int c = compareFirstWith(a, b, x, y);
+        return ascending ? c < 0 : c > 0;
+      };
+    };
+    const auto middle = order.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::thread helper([&] {
+      std::string x, y;
+      std::sort(order.begin(), middle, lessWith(x, y));
+    });
+    {
+      std::string x, y;
+      std::sort(middle, order.end(), lessWith(x, y));
+    }
+    helper.join();
+    std::inplace_merge(order.begin(), middle, order.end(), lessWith(textA, textB));
+  } else {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int c = compareFirst(a, b);
+      return ascending ? c < 0 : c > 0;
+    });
+  }
   if (columns.size() > 1) {
     // Rows equal on the first key form runs; each run is ordered by the further keys, their
     // values prepared for the run's rows only.

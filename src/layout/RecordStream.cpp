@@ -246,7 +246,7 @@ void TRecordStream::FileListValue(TExpField& field, TExpCellValue& cell) {
   const std::int64_t row = FAssi.RecNo;
   const int index = field.Index;
   if (index < 0) return;
-  cell.Value.assign(FSearch.Files.GetCell(TSearchRun::ColFirstUserCol + index, row));
+  cell.Value.assign(FSearch.CellText(TSearchRun::ColFirstUserCol + index, row, FCellBuffer));
   const auto& columns = FSearch.Settings.Columns;
   const TFileSelType column =
       static_cast<std::size_t>(index) < columns.size() ? columns[static_cast<std::size_t>(index)] : fstNone;

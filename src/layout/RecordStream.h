@@ -144,6 +144,7 @@ class TRecordStream {
   TExpFormat FFormat = efTXT;
   TFolderInfo* FActFolder = nullptr;
   std::string FOldGroup;
+  std::string FCellBuffer;  // a cell's text where the listing joins it from two cells
   bool FOldGroupSet = false;
   std::vector<std::string> FBasePathPrinted;
   std::vector<TTreeSlot> FSlots;

@@ -21,6 +21,15 @@ std::string_view LastComponent(std::string_view folder) {
   return slash == std::string_view::npos ? folder : folder.substr(slash + 1);
 }
 
+unsigned ChecksumKindOf(TFileSelType column) {
+  switch (column) {
+    case fstChecksumMD5: return ckMD5;
+    case fstChecksumSHA1: return ckSHA1;
+    case fstChecksumCRC32: return ckCRC32;
+    default: return ckNone;
+  }
+}
+
 std::size_t CodePoints(std::string_view s) {
   std::size_t n = 0;
   for (const char c : s)
@@ -138,8 +147,24 @@ void TSearchRun::SetupColumns() {
   FUsedPlainSortKey = false;
   SortCol2 = -1;
   SortCol2Prefix = -1;
+  RealSortColPrefix = -1;
   SortColContentType = ctString;
-  if (Settings.SortField != fstNone) {
+  const auto full = std::find(cols.begin(), cols.end(), fstDirAndFileNameReal);
+  const auto name = std::find(cols.begin(), cols.end(), fstFileNameExtReal);
+  JoinedPathCol = full != cols.end() ? ColFirstUserCol + static_cast<int>(full - cols.begin()) : -1;
+  // The file's name as the tables keeps it: a chosen name column, else a column of its own.
+  auto nameCol = [&] {
+    if (name != cols.end()) return ColFirstUserCol + static_cast<int>(name - cols.begin());
+    HasExtraFileNameCol = true;
+    return ColFirstUserCol + n + 1;
+  };
+  if (Settings.SortField == fstDirAndFileNameReal) {
+    // By the full path: the folder column joined with the name, whichever columns are shown.
+    SortColContentType = FileSelToContentType(Settings.SortField);
+    UserSortCol = JoinedPathCol >= 0 ? JoinedPathCol : nameCol();
+    FSortColumnChosen = JoinedPathCol >= 0;
+    RealSortColPrefix = ColPath;
+  } else if (Settings.SortField != fstNone) {
     const auto it = std::find(cols.begin(), cols.end(), Settings.SortField);
     if (it != cols.end()) {
       UserSortCol = ColFirstUserCol + static_cast<int>(it - cols.begin());
@@ -149,43 +174,42 @@ void TSearchRun::SetupColumns() {
       HasExtraSortCol = true;
     }
     SortColContentType = FileSelToContentType(Settings.SortField);
-    if (Settings.SortField != fstDirAndFileNameReal) {
-      // Ties go by the file's path: a chosen path column as it is, else the folder column
-      // joined with the file's name (a chosen name column, else a column of its own). The
-      // table then holds no second copy of every path.
-      const auto full = std::find(cols.begin(), cols.end(), fstDirAndFileNameReal);
-      const auto name = std::find(cols.begin(), cols.end(), fstFileNameExtReal);
-      if (full != cols.end()) {
-        SortCol2 = ColFirstUserCol + static_cast<int>(full - cols.begin());
-      } else if (name != cols.end()) {
-        SortCol2 = ColFirstUserCol + static_cast<int>(name - cols.begin());
-        SortCol2Prefix = ColPath;
-      } else {
-        SortCol2 = ColFirstUserCol + n + 1;
-        SortCol2Prefix = ColPath;
-        HasExtraFileNameCol = true;
-      }
-    }
+    // Ties go by the file's path: the folder column joined with the file's name (a chosen
+    // path or name column, else a column of its own). The table then holds no second copy of
+    // every path.
+    SortCol2 = JoinedPathCol >= 0 ? JoinedPathCol : nameCol();
+    SortCol2Prefix = ColPath;
   }
   RealSortCol = UserSortCol;
 
   // Every file row can name its file (exports that give each record its path): a chosen path
   // or name column, else a column of its own; raw names that are not valid UTF-8 also go
   // into that column, as the name columns show them replaced.
-  const auto full = std::find(cols.begin(), cols.end(), fstDirAndFileNameReal);
-  const auto name = std::find(cols.begin(), cols.end(), fstFileNameExtReal);
   RawNameCol = ColFirstUserCol + n + 1;
-  if (full != cols.end()) {
-    PathCol = ColFirstUserCol + static_cast<int>(full - cols.begin());
-    PathColJoinsFolder = false;
-  } else if (name != cols.end()) {
-    PathCol = ColFirstUserCol + static_cast<int>(name - cols.begin());
-    PathColJoinsFolder = true;
-  } else {
-    HasExtraFileNameCol = true;
-    PathCol = RawNameCol;
-    PathColJoinsFolder = true;
-  }
+  PathColJoinsFolder = true;
+  PathCol = JoinedPathCol >= 0 ? JoinedPathCol : nameCol();
+
+  FChecksumCells.clear();
+  FChecksumKinds = 0;
+  for (int i = 0; i < n; ++i)
+    if (const unsigned kind = ChecksumKindOf(cols[static_cast<std::size_t>(i)]))
+      FChecksumCells.emplace_back(ColFirstUserCol + i, kind);
+  if (HasExtraSortCol)
+    if (const unsigned kind = ChecksumKindOf(Settings.SortField))
+      FChecksumCells.emplace_back(ColFirstUserCol + n, kind);
+  for (const auto& cell : FChecksumCells) FChecksumKinds |= cell.second;
+}
+
+std::string_view TSearchRun::CellText(int col, std::int64_t row, std::string& buffer) const {
+  const auto line = Files.GetLine(row);
+  if (!line || !line.HasCell(col)) return {};
+  const std::string_view cell = line.Cell(col);
+  if (col != JoinedPathCol || line.Cell(ColIsDir) != IsFileMarker) return cell;
+  const std::string_view folder = line.Cell(ColPath);
+  buffer.assign(folder);
+  if (buffer.empty() || buffer.back() != '/') buffer += '/';
+  buffer += cell;
+  return buffer;
 }
 
 std::string TSearchRun::RowPath(std::int64_t row) const {
@@ -199,7 +223,7 @@ std::string TSearchRun::RowPath(std::int64_t row) const {
   if (PathCol < 0 || !line.HasCell(PathCol)) return {};
   const std::string cell(line.Cell(PathCol));
   if (!PathColJoinsFolder) return cell;
-  return folder == "/" ? "/" + cell : folder + "/" + cell;
+  return folder.empty() || folder.back() == '/' ? folder + cell : folder + "/" + cell;
 }
 
 bool TSearchRun::StartSearch() {
@@ -255,15 +279,22 @@ bool TSearchRun::StartSearch() {
   FProgress.SetMainText("");
   auto latch = std::make_shared<StartLatch>();
   FThread->WaitForEvent = latch;
-  FThread->OnTerminate = [this] { FProgress.Finish(); };
+  FChecksums = FChecksumKinds ? std::make_unique<ChecksumPipeline>() : nullptr;
+  FChecksumResults.clear();
+  FThread->OnTerminate = [this] {
+    FinishChecksums();
+    FProgress.Finish();
+  };
   FThread->Start();
   FProgress.Run([latch] { latch->Signal(); },
                 [this] {
                   AbortScan = true;
+                  if (FChecksums) FChecksums->Cancel();
                   TerminateSearchThread();
                 });
   if (FThread) FThread->WaitFor();
   FContext.reset();
+  FChecksums.reset();
 
   // 7. cancelled: no message, no table
   if (AbortScan) {
@@ -338,6 +369,14 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
     for (int i = 0; i < n; ++i) {
       const TFileSelType col = Settings.Columns[static_cast<std::size_t>(i)];
       const auto cell = static_cast<std::size_t>(ColFirstUserCol + i);
+      if (ColFirstUserCol + i == JoinedPathCol) {
+        FRowViews[cell] = std::string_view(entry.Name);  // joined with the folder when read
+        continue;
+      }
+      if (FChecksums && ChecksumKindOf(col)) {
+        FRowViews[cell] = std::string_view("");  // filled in when the workers are done
+        continue;
+      }
       FContext->PrintCol(col, FPlain, FCells[cell]);
       FRowViews[cell] = FCells[cell];
       if (FSortColumnChosen && ColFirstUserCol + i == UserSortCol && !FPlain.empty()) {
@@ -347,7 +386,9 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
         FUsedPlainSortKey = true;
       }
     }
-    if (HasExtraSortCol) {
+    if (HasExtraSortCol && FChecksums && ChecksumKindOf(Settings.SortField)) {
+      FRowViews[sortKeyCol] = std::string_view("");
+    } else if (HasExtraSortCol) {
       FContext->PrintCol(Settings.SortField, FPlain, FValue);
       FCells[sortKeyCol] = FPlain.empty() ? FValue : FPlain;
       FRowViews[sortKeyCol] = FCells[sortKeyCol];
@@ -355,8 +396,39 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
     if (HasExtraFileNameCol || !IsValidUtf8(entry.Name)) FRowViews[sortKeyCol + 1] = entry.Name;
     while (!FRowViews.empty() && !FRowViews.back()) FRowViews.pop_back();
     Row = Files.AddRow(FRowViews);
+    if (FChecksums) {
+      const ColumnFile& file = FContext->File();
+      FChecksums->Add(Row, file.DirFd, file.OpenName, FChecksumKinds);
+      FChecksums->TakeResults(FChecksumResults);
+      StoreChecksums(FChecksumResults);
+    }
   } catch (...) {
     // One file's trouble ends only its own row; the walk goes on.
+  }
+}
+
+void TSearchRun::StoreChecksums(std::vector<ChecksumPipeline::Result>& results) {
+  for (const ChecksumPipeline::Result& r : results)
+    for (const auto& [col, kind] : FChecksumCells) {
+      const ChecksumResult& d = r.Digests;
+      Files.SetCell(col, r.Id, kind == ckMD5 ? d.MD5 : kind == ckSHA1 ? d.SHA1 : d.CRC32);
+    }
+  results.clear();
+}
+
+void TSearchRun::FinishChecksums() {
+  if (!FChecksums) return;
+  try {
+    // A cancelled search has cancelled the pipeline already; the walk's own flag is the one
+    // this thread may read.
+    if (FThread && FThread->FindFile().Aborted()) {
+      FChecksums->Cancel();
+      return;
+    }
+    FChecksums->Finish(FChecksumResults);
+    StoreChecksums(FChecksumResults);
+  } catch (...) {
+    FChecksums->Cancel();
   }
 }
 
@@ -415,7 +487,7 @@ void TSearchRun::SortTable() {
     }
     keys.push_back(RealSortCol);
     types.push_back(SortColContentType);
-    prefixes.push_back(-1);
+    prefixes.push_back(RealSortColPrefix);
     if (SortCol2 >= 0) {
       keys.push_back(SortCol2);
       types.push_back(ctString);

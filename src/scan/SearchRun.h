@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "columns/ChecksumPipeline.h"
 #include "columns/FileColumnContext.h"
 #include "columns/FileSelType.h"
 #include "foundation/Messages.h"
@@ -142,6 +143,9 @@ class TSearchRun {
   TStringTable Files;
   std::string IsFileMarker = "1", IsDirMarker = "0";
   int UserSortCol = -1, RealSortCol = -1, SortCol2 = -1;
+  /// The column joined in front of RealSortCol's cells for comparing (the folder before a
+  /// name: sorting by the full path), -1 when RealSortCol holds the whole key.
+  int RealSortColPrefix = -1;
   /// The column joined in front of SortCol2's cells for comparing (the folder before a
   /// name), -1 when SortCol2 holds the whole path.
   int SortCol2Prefix = -1;
@@ -171,6 +175,13 @@ class TSearchRun {
   int RawNameCol = -1;
   /// Folders that could not be opened or read during the last run, in walking order.
   std::vector<TFolderError> FolderErrors;
+  /// The chosen full-path column ("Ordner und Dateiname"), -1 when it is not shown. Its cells
+  /// hold only the file's name: the text is the folder joined with it (CellText), so the
+  /// table keeps no second copy of every path.
+  int JoinedPathCol = -1;
+  /// The text of a cell as the listing shows it: the stored text, or for JoinedPathCol the
+  /// folder joined with the stored name (built in `buffer`). Empty for an absent cell.
+  std::string_view CellText(int col, std::int64_t row, std::string& buffer) const;
   /// The full path of a file row (raw bytes where known), or the folder of a folder row.
   std::string RowPath(std::int64_t row) const;
   /// The folder tree of the last run (none before the first).
@@ -187,12 +198,20 @@ class TSearchRun {
   void ReportProgress(bool force, const std::string& folder);
   void SortTable();
   void FillCounters();
+  void StoreChecksums(std::vector<ChecksumPipeline::Result>& results);
+  void FinishChecksums();
 
   TDirFolderList& FFoldersUser;
   IMessages& FMessages;
   ISearchProgress& FProgress;
   std::unique_ptr<TSearchThread> FThread;
   std::unique_ptr<FileColumnContext> FContext;
+  // Checksum cells are filled by worker threads while the walk goes on: the cells (column,
+  // digest) each file row gets from them, and the results waiting to be stored.
+  std::unique_ptr<ChecksumPipeline> FChecksums;
+  std::vector<std::pair<int, unsigned>> FChecksumCells;
+  unsigned FChecksumKinds = 0;
+  std::vector<ChecksumPipeline::Result> FChecksumResults;
   std::unordered_set<std::string> FFoldersListed;
   std::string FPlain, FValue;
   // One file's row before it is stored (buffers kept from file to file).

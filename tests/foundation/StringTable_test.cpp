@@ -248,6 +248,48 @@ TEST(StringTableTest, PrefixedKeyComparesAsTheJoinedPath) {
     ASSERT_LE(CompareContent(joined(r), joined(r + 1), ctString, noAuto, true, fs), 0) << "row " << r;
 }
 
+TEST(StringTableTest, PathFromFolderAndNameSortsExactlyAsTheStoredPath) {
+  // Sorting by folder + name (the folder's key kept once per run of rows) must give the very
+  // order of sorting the joined paths themselves: digit runs that end at the "/", invalid
+  // UTF-8 at either side of it, letters that fold to two, the root, names that are numbers.
+  const FormatSettings fs = FormatSettings::German();
+  std::mt19937 rng(5);
+  const std::vector<std::string> folders = {"/", "/x", "/x-y", "/X10", "/X9", "/a b", "/d\xC3",
+                                            "/Stra\xC3\x9F" "e", "/strasse", "/x/007", "/x/7"};
+  const std::vector<std::string> names = {"a", "b.dat", "x", "Y", "10", "9", "\xA9z", "007a",
+                                          "\xC3\x9F", "ss", "x-y"};
+  // A small table, and one big enough to be sorted on two threads.
+  for (const int rows : {600, 30000}) {
+    TStringTable byPrefix, byPath;
+    for (int r = 0; r < rows; ++r) {
+      // Rows of one folder come together, as the walk delivers them.
+      const std::string& folder = folders[(r / 7) % folders.size()];
+      const std::string number = rows > 1000 ? std::to_string(rng() % 5000) : "";
+      const std::string name = names[rng() % names.size()] + number;
+      const std::string path = (folder == "/" ? folder : folder + "/") + name;
+      byPrefix.Add({folder, name});
+      byPath.Add({path});
+    }
+    auto paths = [](const TStringTable& t, bool joined) {
+      std::vector<std::string> out;
+      for (std::int64_t r = 0; r < t.RowCount(); ++r) {
+        if (!joined) {
+          out.emplace_back(t.GetCell(0, r));
+          continue;
+        }
+        std::string folder(t.GetCell(0, r));
+        out.push_back((folder == "/" ? folder : folder + "/") + std::string(t.GetCell(1, r)));
+      }
+      return out;
+    };
+    for (const bool ascending : {true, false}) {
+      byPrefix.Sort({1}, noFirst, ascending, {ctString}, fs, {0});
+      byPath.Sort({0}, noFirst, ascending, {ctString}, fs);
+      EXPECT_EQ(paths(byPrefix, true), paths(byPath, false)) << (ascending ? "ascending" : "descending");
+    }
+  }
+}
+
 // The listing of a large search: one row of seven short cells per file, the folder repeated on
 // consecutive rows. Memory per row must stay near the size of the texts themselves.
 TEST(StringTableTest, ListingRowsStayCompact) {

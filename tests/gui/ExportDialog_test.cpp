@@ -22,9 +22,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/Listing.h"
+#include "gui/ProfileManageDialog.h"
 #include "gui/QtMessages.h"
 #include "support/TestDir.h"
 
@@ -270,6 +272,32 @@ TEST(ExportDialog, ATemplateSavedInTheWindowRunsInBatchModeWithTheSameBytes) {
   const std::string bytes = w.dir.ReadFile("fenster.csv");
   EXPECT_NE(bytes.find("#"), std::string::npos);
   EXPECT_EQ(w.dir.ReadFile("batch.csv"), bytes);
+}
+
+TEST(ExportDialog, VerwaltenDeletesTheCurrentTemplateFromTheFile) {
+  Window w;
+  ASSERT_FALSE(w.Run([&](ExportDialog& d) {
+    for (const char* name : {"Monat", "Jahr"}) {
+      w.messages.TextAnswers = {std::string(name)};
+      MenuAction(d.ProfileMenu(), QStringLiteral("Speichern unter..."))->trigger();
+    }
+    ASSERT_EQ(d.Model().CurrentProfile(), 1);  // "Jahr", saved last
+    QTimer::singleShot(0, [&] {
+      auto* manager = qobject_cast<ProfileManageDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(manager, nullptr);
+      QListWidget* list = manager->List();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        list->visualItemRect(list->item(1)).center());
+      w.messages.Answers = {mbYes};
+      QTest::keyClick(list, Qt::Key_Delete);
+      QTest::keyClick(manager, Qt::Key_Escape);  // "Schließen" keeps what was done
+    });
+    MenuAction(d.ProfileMenu(), QStringLiteral("Verwalten..."))->trigger();
+    EXPECT_EQ(d.Model().ProfileNames(), std::vector<std::string>{"Monat"});
+    EXPECT_EQ(d.Model().CurrentProfile(), -1);
+    EXPECT_EQ(MenuAction(d.ProfileMenu(), QStringLiteral("Jahr")), nullptr);
+  }));
+  EXPECT_EQ(ExportProfileNames(w.settingsFile), std::vector<std::string>{"Monat"});
 }
 
 TEST(ExportDialog, ReopeningRestoresEverySetting) {

@@ -1,6 +1,10 @@
 #include "scan/SearchRun.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -158,8 +162,9 @@ TEST_F(SearchRunTest, TiesGoByTheFullPathWhicheverColumnsAreShown) {
     if (expected.empty()) {
       // The full path column itself is the reference: its order is the paths' natural order.
       std::vector<std::string> full;
+      std::string buffer;
       for (std::int64_t r = 0; r < run.Files.RowCount(); ++r)
-        full.emplace_back(run.Files.GetCell(TSearchRun::ColFirstUserCol, r));
+        full.emplace_back(run.CellText(TSearchRun::ColFirstUserCol, r, buffer));
       ASSERT_TRUE(std::is_sorted(full.begin(), full.end(), [](const std::string& a, const std::string& b) {
         return NaturalCompare(a, b) < 0;
       }));
@@ -168,6 +173,80 @@ TEST_F(SearchRunTest, TiesGoByTheFullPathWhicheverColumnsAreShown) {
       EXPECT_EQ(expected[0], "T/a b/same.dat");
     } else {
       EXPECT_EQ(paths, expected) << "columns " << static_cast<int>(configuration[0]);
+    }
+  }
+}
+
+TEST_F(SearchRunTest, FullPathsAreTheFolderJoinedWithTheNameAndNeverStored) {
+  AddFolder("A", -1);
+  const std::vector<std::string> expected = {dir / "A/B/mid.txt", dir / "A/B/tiny.txt",
+                                             dir / "A/big.txt", dir / "A/small.txt"};
+  // Shown and sorted by, shown and sorted by another column, not shown but sorted by (the
+  // default listing): the order is the paths' order and no cell holds a whole path.
+  struct Case {
+    std::vector<TFileSelType> columns;
+    TFileSelType sortField;
+  };
+  for (const Case& c : {Case{{fstFileSizeBytes, fstDirAndFileNameReal}, fstDirAndFileNameReal},
+                        Case{{fstDirAndFileNameReal}, fstFileExt},
+                        Case{{fstFileNameExtReal, fstFileSizeBytes}, fstDirAndFileNameReal},
+                        Case{{fstFileSizeBytes}, fstDirAndFileNameReal}}) {
+    run.Settings.Columns = c.columns;
+    run.Settings.SortField = c.sortField;
+    ASSERT_TRUE(run.StartSearchPre());
+    std::vector<std::string> paths, shown;
+    std::string buffer;
+    for (std::int64_t r = 0; r < run.Files.RowCount(); ++r) {
+      paths.push_back(run.RowPath(r));
+      if (run.JoinedPathCol >= 0) shown.emplace_back(run.CellText(run.JoinedPathCol, r, buffer));
+      const auto line = run.Files.GetLine(r);
+      for (int col = 0; col < line.CellCount(); ++col)
+        EXPECT_NE(line.Cell(col), paths.back()) << "column " << col;
+    }
+    EXPECT_EQ(paths, expected);
+    if (run.JoinedPathCol >= 0) {
+      EXPECT_EQ(shown, expected);
+    }
+  }
+}
+
+TEST_F(SearchRunTest, ChecksumsDigestedAsideLandInTheirOwnRows) {
+  // Many files, some spanning several read chunks, digested by worker threads while the walk
+  // goes on: every row gets its own file's digests, the rows keep the walk's order, and a
+  // sort by a digest that is not shown sees the digests.
+  std::mt19937 rng(9);
+  for (int i = 0; i < 60; ++i) {
+    std::string data(i % 20 == 0 ? 3 * FileChecksummer::kBufferSize : 97 * i, '\0');
+    for (char& c : data) c = static_cast<char>(rng());
+    dir.WriteFile("H/" + std::string(i % 2 ? "s/" : "") + "f" + std::to_string(i), data);
+  }
+  ASSERT_EQ(mkfifo((dir / "H/pipe").c_str(), 0600), 0);
+  AddFolder("H", -1);
+  FileChecksummer alone;
+  for (const TFileSelType sort : {fstNone, fstChecksumSHA1, fstFileNameExtReal}) {
+    run.Settings.Columns = {fstFileNameExtReal, fstChecksumCRC32, fstChecksumMD5, fstChecksumSHA1};
+    if (sort == fstChecksumSHA1) run.Settings.Columns.pop_back();
+    run.Settings.SortField = sort;
+    ASSERT_TRUE(run.StartSearchPre());
+    ASSERT_EQ(run.Files.RowCount(), 61);
+    std::vector<std::string> sha1s;
+    for (std::int64_t r = 0; r < run.Files.RowCount(); ++r) {
+      ChecksumResult expected;
+      const std::string path = run.RowPath(r);
+      alone.Compute(AT_FDCWD, path.c_str(), ckMD5 | ckSHA1 | ckCRC32, expected);
+      EXPECT_EQ(run.Files.GetCell(3, r), expected.CRC32) << path;
+      EXPECT_EQ(run.Files.GetCell(4, r), expected.MD5) << path;
+      sha1s.push_back(expected.SHA1);
+      if (sort != fstChecksumSHA1) {
+        EXPECT_EQ(run.Files.GetCell(5, r), expected.SHA1) << path;
+      }
+    }
+    if (sort == fstChecksumSHA1) {
+      // The pipe has no digest: empty values sort first.
+      EXPECT_EQ(sha1s.front(), "");
+      EXPECT_TRUE(std::is_sorted(sha1s.begin(), sha1s.end(), [](const std::string& a, const std::string& b) {
+        return NaturalCompare(a, b) < 0;
+      }));
     }
   }
 }

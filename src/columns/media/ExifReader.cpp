@@ -14,6 +14,7 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 
+#include "columns/media/ExifToolServer.h"
 #include "columns/media/MediaText.h"
 #include "columns/media/MediaTypes.h"
 #include "platform/ImageProbe.h"
@@ -126,6 +127,9 @@ std::string DatumText(const Exiv2::ExifData& data, const char* key) {
 ExifToolSettings ExifToolSettings::FromPath() {
   ExifToolSettings settings;
   settings.Program = FindExecutable("exiftool");
+  if (!settings.Program.empty())
+    settings.Server =
+        std::make_shared<ExifToolServer>(settings.Program, settings.Timeout, settings.MaxOutputBytes);
   return settings;
 }
 
@@ -284,6 +288,11 @@ bool TLmExifReader::ReadDecoded(const std::string& fileName) {
 
 bool TLmExifReader::ReadWithTool(const std::string& fileName) {
   if (FTool.Program.empty()) return true;  // no tool: processed, nothing found
+  if (FTool.Server) {
+    std::string output;
+    if (FTool.Server->Run({"-tab", "-s"}, fileName, output)) ApplyToolOutput(output);
+    return true;
+  }
   ProcessOptions options;
   options.Timeout = FTool.Timeout;
   options.MaxOutputBytes = FTool.MaxOutputBytes;

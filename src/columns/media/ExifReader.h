@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,14 +15,20 @@
 
 namespace lw {
 
+class ExifToolServer;
+
 /// How the external tool is run.
 struct ExifToolSettings {
   /// Full path of exiftool; empty: the tool route finds nothing.
   std::string Program;
   std::chrono::milliseconds Timeout{20000};
   std::size_t MaxOutputBytes = 4u << 20;
+  /// One exiftool kept running for every reader made with these settings (and their
+  /// copies); none: exiftool is started once per file.
+  std::shared_ptr<ExifToolServer> Server;
 
-  /// exiftool looked up in the folders of $PATH (Program empty when it is not there).
+  /// exiftool looked up in the folders of $PATH (Program empty when it is not there), with
+  /// a server of its own.
   static ExifToolSettings FromPath();
 };
 
