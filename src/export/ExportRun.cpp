@@ -1,7 +1,5 @@
 #include "export/ExportRun.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <stdexcept>
 
@@ -10,10 +8,12 @@
 #include "foundation/LmIni.h"
 #include "foundation/LmProfile.h"
 #include "foundation/Messages.h"
+#include "foundation/PathText.h"
 #include "foundation/SettingsPaths.h"
 #include "foundation/TextEncoding.h"
 #include "platform/Clipboard.h"
 #include "platform/OpenFile.h"
+#include "platform/PathStatus.h"
 
 namespace lw {
 
@@ -51,40 +51,6 @@ std::string BuildHtmlClipboardData(std::string_view html) {
   return data;
 }
 
-namespace {
-
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-/// Folder part of a path ("" for a bare name), without trailing "/" except for the root.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-/// Extension of the file name with its point ("" when the name has no point).
-std::string ExtensionOf(const std::string& path) {
-  const std::string name = NameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-}  // namespace
-
 std::string PreviewExtension(TExpFormat format) {
   return IsReportFormat(format) ? std::string(".bmp") : ExpFormatExtension(format);
 }
@@ -94,7 +60,7 @@ std::string PreviewFileName(const std::string& folder, const std::string& extens
   if (!base.empty() && base.back() != '/') base += '/';
   base += "Preview";
   std::string name = base + extension;
-  for (int n = 0; FileExists(name); ++n) name = base + "~" + std::to_string(n) + ".tmp" + extension;
+  for (int n = 0; PathExists(name); ++n) name = base + "~" + std::to_string(n) + ".tmp" + extension;
   return name;
 }
 
@@ -135,7 +101,7 @@ class DestinationCheck {
       }
       if (!WaitNotInUse(fileName)) return false;
     }
-    if (FSettings.OverwritePrompt && FFormat != efImage && FileExists(fileName)) {
+    if (FSettings.OverwritePrompt && FFormat != efImage && PathExists(fileName)) {
       if (FMessages.Show(MsgKind::Warning, FormatMessage(txt::kOverwrite, {fileName}),
                          mbYes | mbNo, mbNo) != mbYes)
         return false;

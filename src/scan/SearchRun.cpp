@@ -4,6 +4,7 @@
 
 #include "columns/FileInfoCol.h"
 #include "foundation/NumberText.h"
+#include "foundation/PathText.h"
 #include "foundation/TextEncoding.h"
 #include "platform/PathStatus.h"
 
@@ -13,12 +14,6 @@ namespace {
 
 std::string WithSlash(const std::string& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-}
-
-std::string_view LastComponent(std::string_view folder) {
-  if (folder == "/") return folder;
-  const auto slash = folder.rfind('/');
-  return slash == std::string_view::npos ? folder : folder.substr(slash + 1);
 }
 
 unsigned ChecksumKindOf(TFileSelType column) {
@@ -459,7 +454,7 @@ void TSearchRun::FilesListed(TFindFile& ff, const std::string& folder) {
   const bool showEmpty = Settings.Layout == TListLayout::Tree || Settings.ShowEmptyFolders;
   if (!showEmpty && node->FFiles == 0) return;
   if (Settings.Layout == TListLayout::Tree)
-    node->FDir = node->FDepth == 0 ? folder : std::string(LastComponent(folder));
+    node->FDir = node->FDepth == 0 ? folder : NameOf(folder);
   else
     node->FDir = folder;
   node->FDirFull = folder;

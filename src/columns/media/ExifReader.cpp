@@ -1,7 +1,6 @@
 #include "columns/media/ExifReader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "columns/media/MediaText.h"
 #include "columns/media/MediaTypes.h"
 #include "platform/ImageProbe.h"
+#include "platform/PathStatus.h"
 #include "platform/Process.h"
 #include "platform/ReadOnlyFile.h"
 
@@ -44,11 +44,6 @@ void PrepareExiv2() {
     Exiv2::LogMsg::setHandler(QuietLog);
     Exiv2::XmpParser::initialize();
   });
-}
-
-bool IsRegularFile(const std::string& fileName) {
-  struct stat st {};
-  return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // exiv2 searches a JPEG picture with a broken structure byte by byte for its next marker:
