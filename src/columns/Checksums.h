@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "columns/FileSelType.h"
+
 namespace lw {
 
 /// Which digests to compute; combine with |.
@@ -17,6 +19,16 @@ enum ChecksumKind : unsigned {
   ckSHA1 = 1u << 1,
   ckCRC32 = 1u << 2,
 };
+
+/// The digest a checksum column shows; ckNone for every other column.
+inline unsigned ChecksumKindOf(TFileSelType column) {
+  switch (column) {
+    case fstChecksumMD5: return ckMD5;
+    case fstChecksumSHA1: return ckSHA1;
+    case fstChecksumCRC32: return ckCRC32;
+    default: return ckNone;
+  }
+}
 
 /// The digests of one file as the columns show them: MD5 and SHA-1 in lower-case hexadecimal,
 /// CRC-32 in upper case with at least four digits (see Crc32Text). Digests not requested stay

@@ -66,15 +66,6 @@ void ChangeCase(std::string_view text, bool upper, std::string& out) {
   }
 }
 
-unsigned ChecksumKindOf(TFileSelType column) {
-  switch (column) {
-    case fstChecksumMD5: return ckMD5;
-    case fstChecksumSHA1: return ckSHA1;
-    case fstChecksumCRC32: return ckCRC32;
-    default: return ckNone;
-  }
-}
-
 bool IsFileInfoColumn(TFileSelType column) {
   return column >= fstFileInfoTitle && column <= fstFileInfoRevNumber;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "columns/Checksums.h"
 #include "columns/FileInfoCol.h"
 #include "foundation/NumberText.h"
 #include "foundation/PathText.h"
@@ -14,15 +15,6 @@ namespace {
 
 std::string WithSlash(const std::string& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-}
-
-unsigned ChecksumKindOf(TFileSelType column) {
-  switch (column) {
-    case fstChecksumMD5: return ckMD5;
-    case fstChecksumSHA1: return ckSHA1;
-    case fstChecksumCRC32: return ckCRC32;
-    default: return ckNone;
-  }
 }
 
 std::size_t CodePoints(std::string_view s) {
