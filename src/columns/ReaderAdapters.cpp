@@ -219,7 +219,12 @@ class VersionColumnReader final : public IColumnReader {
 class PictureColumnReader final : public IColumnReader {
  public:
   PictureColumnReader(std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers)
-      : FMedia(std::move(media)), FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Picture, this)) {}
+      : FMedia(std::move(media)), FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Picture, this)) {
+    // Pictures named as the formats whose header is read here are not read ahead by a worker.
+    FSource.Accepts = [this](const ColumnFile& file) {
+      return Accepts(file) && !ExtensionInList(file.FileExt, "*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.tif;*.tiff");
+    };
+  }
 
   ReaderKind Kind() const override { return ReaderKind::Picture; }
 
@@ -235,6 +240,11 @@ class PictureColumnReader final : public IColumnReader {
     FSize.reset();
     const ReadOnlyFile opened(file.DirFd, file.OpenName);
     if (!opened.IsOpen()) return false;
+    // PNG, TIFF and JPEG carry their size in a header that is read here, bounded, without a
+    // decoder: no worker is needed for the commonest pictures.
+    bool decided = false;
+    FSize = HeaderImageSize(opened.Fd(), decided);
+    if (decided) return FSize.has_value();
     if (FWorkers) {
       std::string data;
       ImageSize size;

@@ -94,7 +94,62 @@ HeaderSize TiffSize(int fd, ImageSize& size) {
   return HeaderSize::Found;
 }
 
+// The frame header (SOFn) of a JPEG file, found by following the segments' length fields as
+// JpegStructureIsSound does; only segment headers are read.
+HeaderSize JpegSize(int fd, ImageSize& size) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return HeaderSize::NotThisFormat;
+  const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+  unsigned char head[9];
+  if (fileSize < 4 || !ReadAt(fd, 0, head, 2) || head[0] != 0xFF || head[1] != 0xD8)
+    return HeaderSize::NotThisFormat;
+  constexpr int kMaxSegments = 100000;
+  std::uint64_t pos = 2;
+  for (int segment = 0; segment < kMaxSegments; ++segment) {
+    if (pos + 2 > fileSize || !ReadAt(fd, pos, head, 2) || head[0] != 0xFF) return HeaderSize::Damaged;
+    const unsigned char marker = head[1];
+    if (marker == 0xFF) {
+      ++pos;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return HeaderSize::Damaged;  // no frame header before
+    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      pos += 2;
+      continue;
+    }
+    if (pos + 4 > fileSize || !ReadAt(fd, pos + 2, head, 2)) return HeaderSize::Damaged;
+    const unsigned length = (static_cast<unsigned>(head[0]) << 8) | head[1];
+    if (length < 2) return HeaderSize::Damaged;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                       marker != 0xCC;
+    if (frame) {
+      // Length, precision, height, width.
+      if (length < 8 || !ReadAt(fd, pos + 2, head, 7)) return HeaderSize::Damaged;
+      size.Height = static_cast<int>((head[3] << 8) | head[4]);
+      size.Width = static_cast<int>((head[5] << 8) | head[6]);
+      // A height of 0 is defined later in the picture data: the image reader decides.
+      if (size.Height == 0) return HeaderSize::NotThisFormat;
+      return size.Width > 0 ? HeaderSize::Found : HeaderSize::Damaged;
+    }
+    pos += 2 + length;
+  }
+  return HeaderSize::Damaged;
+}
+
 }  // namespace
+
+std::optional<ImageSize> HeaderImageSize(int fd, bool& decided) {
+  decided = false;
+  for (auto* header : {&PngSize, &TiffSize, &JpegSize}) {
+    ImageSize size;
+    const HeaderSize found = header(fd, size);
+    if (found == HeaderSize::NotThisFormat) continue;
+    decided = true;
+    if (found == HeaderSize::Damaged) return std::nullopt;
+    return size;
+  }
+  return std::nullopt;
+}
 
 bool JpegStructureIsSound(int fd) {
   struct stat st {};
@@ -134,12 +189,9 @@ std::optional<ImageSize> ProbeImageSize(const std::string& fileName) {
       ::close(fd);
       return std::nullopt;
     }
-    for (auto* header : {&PngSize, &TiffSize}) {
-      ImageSize size;
-      const HeaderSize found = header(fd, size);
-      if (found == HeaderSize::NotThisFormat) continue;
+    bool decided = false;
+    if (const std::optional<ImageSize> size = HeaderImageSize(fd, decided); size || decided) {
       ::close(fd);
-      if (found == HeaderSize::Damaged) return std::nullopt;
       return size;
     }
     QFile file;

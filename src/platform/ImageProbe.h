@@ -19,6 +19,12 @@ struct ImageSize {
 /// when the file is no readable picture or reports no positive size. Never throws.
 std::optional<ImageSize> ProbeImageSize(const std::string& fileName);
 
+/// The size written in the header of a PNG, TIFF or JPEG picture (`fd` open for reading), read
+/// without decoding anything. `decided` is true when the file is one of those formats: then no
+/// size means the header is damaged. For other formats (and a JPEG whose height is defined
+/// later in its data) nothing is decided and an image reader has to look.
+std::optional<ImageSize> HeaderImageSize(int fd, bool& decided);
+
 /// For a file that starts as a JPEG picture (FF D8): whether its segments lead, one length
 /// field after the other, to the start of the picture data (or its end) within the file.
 /// Decoders that meet a broken structure search the rest of the file byte by byte for the

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+
 #include <algorithm>
 #include <vector>
 
@@ -27,6 +31,35 @@ TEST(ProbeImageSize, ReadsThePixelSizeOfRealPictures) {
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(size->Width, c.width);
     EXPECT_EQ(size->Height, c.height);
+  }
+}
+
+TEST(HeaderImageSize, JpegFrameHeaderAgreesWithTheDecoder) {
+  test::TestDir dir;
+  for (const char* name : {"nikon_d2h.jpg", "iphone4s_lens.jpg", "plain.jpg", "canon_makernote.jpg"}) {
+    SCOPED_TRACE(name);
+    const int fd = ::open(Fixture(name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    bool decided = false;
+    const auto size = HeaderImageSize(fd, decided);
+    ::close(fd);
+    ASSERT_TRUE(decided);
+    ASSERT_TRUE(size.has_value());
+    const QSize decoded = QImageReader(QString::fromStdString(Fixture(name))).read().size();
+    EXPECT_EQ(size->Width, decoded.width());
+    EXPECT_EQ(size->Height, decoded.height());
+  }
+  // A frame whose height comes later in the data leaves the decision to an image reader; a
+  // JPEG whose data starts before any frame header has no size.
+  const std::string soi = "\xFF\xD8";
+  const std::string dnl = soi + std::string("\xFF\xC0\x00\x0B\x08\x00\x00\x00\x10\x01\x01\x11\x00", 13);
+  const std::string scanFirst = soi + std::string("\xFF\xDA\x00\x02\xFF\xD9", 6);
+  for (const auto& [contents, expectDecided] : {std::pair{dnl, false}, std::pair{scanFirst, true}}) {
+    const int fd = ::open(dir.WriteFile("x.jpg", contents).c_str(), O_RDONLY | O_CLOEXEC);
+    bool decided = !expectDecided;
+    EXPECT_FALSE(HeaderImageSize(fd, decided).has_value());
+    EXPECT_EQ(decided, expectDecided);
+    ::close(fd);
   }
 }
 
