@@ -94,46 +94,66 @@ HeaderSize TiffSize(int fd, ImageSize& size) {
   return HeaderSize::Found;
 }
 
-// The frame header (SOFn) of a JPEG file, found by following the segments' length fields as
-// JpegStructureIsSound does; only segment headers are read.
-HeaderSize JpegSize(int fd, ImageSize& size) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return HeaderSize::NotThisFormat;
-  const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-  unsigned char head[9];
-  if (fileSize < 4 || !ReadAt(fd, 0, head, 2) || head[0] != 0xFF || head[1] != 0xD8)
-    return HeaderSize::NotThisFormat;
+// Follows the segments of a JPEG file (`fd` starting with FF D8) from one length field to the
+// next, reading only segment headers. `visit(marker, position, length)` is called for every
+// segment with a length field and ends the walk by returning true. The walk's result: the
+// marker that ended it (a visited one, or DA start of scan, D9 end of image), or -1 when the
+// segments lead outside the file or nowhere.
+template <typename Visit>
+int WalkJpegSegments(int fd, std::uint64_t fileSize, Visit visit) {
   constexpr int kMaxSegments = 100000;
+  unsigned char head[2];
   std::uint64_t pos = 2;
   for (int segment = 0; segment < kMaxSegments; ++segment) {
-    if (pos + 2 > fileSize || !ReadAt(fd, pos, head, 2) || head[0] != 0xFF) return HeaderSize::Damaged;
+    if (pos + 2 > fileSize || !ReadAt(fd, pos, head, 2) || head[0] != 0xFF) return -1;
     const unsigned char marker = head[1];
-    if (marker == 0xFF) {
+    if (marker == 0xFF) {  // a fill byte before the marker
       ++pos;
       continue;
     }
-    if (marker == 0xDA || marker == 0xD9) return HeaderSize::Damaged;  // no frame header before
-    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+    if (marker == 0xDA || marker == 0xD9) return marker;  // start of scan, end of image
+    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {  // no length field
       pos += 2;
       continue;
     }
-    if (pos + 4 > fileSize || !ReadAt(fd, pos + 2, head, 2)) return HeaderSize::Damaged;
+    if (pos + 4 > fileSize || !ReadAt(fd, pos + 2, head, 2)) return -1;
     const unsigned length = (static_cast<unsigned>(head[0]) << 8) | head[1];
-    if (length < 2) return HeaderSize::Damaged;
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
-    if (frame) {
-      // Length, precision, height, width.
-      if (length < 8 || !ReadAt(fd, pos + 2, head, 7)) return HeaderSize::Damaged;
-      size.Height = static_cast<int>((head[3] << 8) | head[4]);
-      size.Width = static_cast<int>((head[5] << 8) | head[6]);
-      // A height of 0 is defined later in the picture data: the image reader decides.
-      if (size.Height == 0) return HeaderSize::NotThisFormat;
-      return size.Width > 0 ? HeaderSize::Found : HeaderSize::Damaged;
-    }
+    if (length < 2) return -1;
+    if (visit(marker, pos, length)) return marker;
     pos += 2 + length;
   }
-  return HeaderSize::Damaged;
+  return -1;
+}
+
+// The file's size when it starts as a JPEG picture (FF D8), else nothing.
+std::optional<std::uint64_t> JpegFileSize(int fd) {
+  struct stat st {};
+  unsigned char head[2];
+  if (::fstat(fd, &st) != 0 || st.st_size < 4 || !ReadAt(fd, 0, head, 2) || head[0] != 0xFF ||
+      head[1] != 0xD8)
+    return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+// The frame header (SOFn: length, precision, height, width) of a JPEG file.
+HeaderSize JpegSize(int fd, ImageSize& size) {
+  const std::optional<std::uint64_t> fileSize = JpegFileSize(fd);
+  if (!fileSize) return HeaderSize::NotThisFormat;
+  HeaderSize result = HeaderSize::Damaged;  // no frame header before the picture data
+  WalkJpegSegments(fd, *fileSize, [&](unsigned char marker, std::uint64_t pos, unsigned length) {
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                       marker != 0xCC;
+    if (!frame) return false;
+    unsigned char h[7];
+    if (length < 8 || !ReadAt(fd, pos + 2, h, sizeof h)) return true;
+    size.Height = static_cast<int>((h[3] << 8) | h[4]);
+    size.Width = static_cast<int>((h[5] << 8) | h[6]);
+    // A height of 0 is defined later in the picture data: an image reader decides.
+    if (size.Height == 0) result = HeaderSize::NotThisFormat;
+    else if (size.Width > 0) result = HeaderSize::Found;
+    return true;
+  });
+  return result;
 }
 
 }  // namespace
@@ -152,31 +172,9 @@ std::optional<ImageSize> HeaderImageSize(int fd, bool& decided) {
 }
 
 bool JpegStructureIsSound(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  unsigned char head[4];
-  if (size < 4 || !ReadAt(fd, 0, head, 2) || head[0] != 0xFF || head[1] != 0xD8) return true;
-  constexpr int kMaxSegments = 100000;
-  std::uint64_t pos = 2;
-  for (int segment = 0; segment < kMaxSegments; ++segment) {
-    if (pos + 2 > size || !ReadAt(fd, pos, head, 2) || head[0] != 0xFF) return false;
-    const unsigned char marker = head[1];
-    if (marker == 0xFF) {  // a fill byte before the marker
-      ++pos;
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9) return true;  // start of scan, end of image
-    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {  // no length field
-      pos += 2;
-      continue;
-    }
-    if (pos + 4 > size || !ReadAt(fd, pos + 2, head, 2)) return false;
-    const unsigned length = (static_cast<unsigned>(head[0]) << 8) | head[1];
-    if (length < 2) return false;
-    pos += 2 + length;
-  }
-  return false;
+  const std::optional<std::uint64_t> fileSize = JpegFileSize(fd);
+  if (!fileSize) return true;
+  return WalkJpegSegments(fd, *fileSize, [](unsigned char, std::uint64_t, unsigned) { return false; }) >= 0;
 }
 
 std::optional<ImageSize> ProbeImageSize(const std::string& fileName) {
