@@ -189,252 +189,326 @@ std::unique_ptr<ExportWriter> MakeWriter(TExpFormat format, const TExportSetting
   return MakeMarkupWriter(format, settings, assi);
 }
 
-}  // namespace
+/// One run, step by step: each step either prepares the next or ends the run with `Result`
+/// as it stands.
+class ExportRunner {
+ public:
+  ExportRunner(TExportAssi& assi, TExportSettings& settings, bool preview,
+               ExportServices& services)
+      : FAssi(assi),
+        FSettings(settings),
+        FPreview(preview),
+        FServices(services),
+        FMessages(*services.Messages),
+        FFormat(settings.ExpFormat) {}
 
-ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool preview,
-                          ExportServices& services) {
-  if (!services.Messages) throw std::logic_error("The export run needs a message interface.");
-  IMessages& messages = *services.Messages;
-  ExportRunResult result;
-
-  // 2. Format and link options.
-  const TExpFormat format = settings.ExpFormat;
-  if (format == efWord && !preview) {  // stored, never written
-    messages.Error(FormatMessage(txt::kFormatUnavailable, {ExpFormatToCaption(format)}));
-    return result;
-  }
-  assi.ExpFormat = format;
-  assi.IsPreview = preview;
-  assi.CreateLinks1 = !assi.CreateLinks1Caption.empty() && settings.CreateLinks1;
-  assi.CreateLinks2 = !assi.CreateLinks2Caption.empty() && settings.CreateLinks2;
-  const bool toClipboard = !preview && settings.CopyToClipBoard && ClipboardAllowed(format);
-
-  // 3. Preview limit and group-header highlighting.
-  assi.PreviewMaxRecords = 20;
-  bool highlight = false;
-  if (assi.OnHighlightGroupHeader) assi.OnHighlightGroupHeader(assi, highlight);
-
-  // 4./5. Destination file name.
-  const std::string extension = ExpFormatExtension(format, settings.ImageFormat());
-  if (!toClipboard && format != efPrint)
-    settings.Destination = DestinationWithExtension(settings.Destination, extension);
-  std::string fileName;
-  const bool needsPreviewFile =
-      preview && (IsReportFormat(format) || format == efRTF || format == efExcel);
-  if (needsPreviewFile) {
-    if (services.PreviewFolder.empty()) services.PreviewFolder = MakePrivateTempFolder();
-    fileName = PreviewFileName(services.PreviewFolder, PreviewExtension(format));
-  } else if (!preview && !toClipboard) {
-    fileName = settings.Destination;
+  ExportRunResult Run() {
+    if (!ApplyFormatOptions()) return Result;
+    ResolveFileName();
+    if (!CheckDestination()) return Result;
+    StartRun();
+    if (!ChooseFields()) return Result;
+    if (!StartRecords()) return Result;
+    if (IsReportFormat(FFormat))
+      ReportPages();
+    else
+      WriteRecords();
+    OpenOrPrint();
+    return Result;
   }
 
-  // 7. Destination check.
-  bool passed = preview || toClipboard || format == efPrint;
-  if (!passed) {
-    DestinationCheck check(messages, settings, format);
-    passed = check.Run(fileName, result.FocusDestination);
+  ExportRunResult Result;
+
+ private:
+  /// The format, link and preview options go to the component. The Word format is stored
+  /// but never written.
+  bool ApplyFormatOptions() {
+    if (FFormat == efWord && !FPreview) {
+      FMessages.Error(FormatMessage(txt::kFormatUnavailable, {ExpFormatToCaption(FFormat)}));
+      return false;
+    }
+    FAssi.ExpFormat = FFormat;
+    FAssi.IsPreview = FPreview;
+    FAssi.CreateLinks1 = !FAssi.CreateLinks1Caption.empty() && FSettings.CreateLinks1;
+    FAssi.CreateLinks2 = !FAssi.CreateLinks2Caption.empty() && FSettings.CreateLinks2;
+    FToClipboard = !FPreview && FSettings.CopyToClipBoard && ClipboardAllowed(FFormat);
+    FAssi.PreviewMaxRecords = 20;
+    if (FAssi.OnHighlightGroupHeader) FAssi.OnHighlightGroupHeader(FAssi, FHighlight);
+    return true;
   }
-  if (!passed) return result;
 
-  // 8. The host's required events.
-  if (!assi.OnHasNextRecord) throw std::logic_error("OnHasNextRecord must be assigned.");
-  if (!assi.OnGetValue) throw std::logic_error("OnGetValue must be assigned.");
-  result.CheckPassed = true;
-
-  // 9. History and progress.
-  if (!preview) {
-    if (!toClipboard && format != efPrint) settings.AddDestinationToHistory(settings.Destination);
-    if (services.OnProgressStart) services.OnProgressStart(assi.MaxRecords);
+  /// The destination gets the format's extension; a preview of a file-bound format writes a
+  /// new file in the preview folder instead; the clipboard and the printer need no file.
+  void ResolveFileName() {
+    const std::string extension = ExpFormatExtension(FFormat, FSettings.ImageFormat());
+    if (!FToClipboard && FFormat != efPrint)
+      FSettings.Destination = DestinationWithExtension(FSettings.Destination, extension);
+    const bool needsPreviewFile =
+        FPreview && (IsReportFormat(FFormat) || FFormat == efRTF || FFormat == efExcel);
+    if (needsPreviewFile) {
+      if (FServices.PreviewFolder.empty()) FServices.PreviewFolder = MakePrivateTempFolder();
+      FFileName = PreviewFileName(FServices.PreviewFolder, PreviewExtension(FFormat));
+    } else if (!FPreview && !FToClipboard) {
+      FFileName = FSettings.Destination;
+    }
   }
 
-  // 10./11. Counters and output fields.
-  OutputFields output;
-  ChooseOutputFields(assi.Fields, assi.ConfigFields, format, output);
-  ExportRunState run(assi, output);
-  run.Messages = &messages;
-  run.IsPreview = preview;
-  run.ToClipboard = toClipboard;
-  run.HighlightGroupHeader = highlight;
-  run.UseLinesOdd = settings.UseLinesOdd;
-  run.LineSpacingTopBottom = assi.LineSpacingEnabled ? settings.LineSpacing / 10.0 : 0.0;
-  run.FileName = fileName;
-  assi.IsLineEven = !run.IsLineOdd();
-  if (output.Fields.Count() == 0) {
+  bool CheckDestination() {
+    if (FPreview || FToClipboard || FFormat == efPrint) return true;
+    DestinationCheck check(FMessages, FSettings, FFormat);
+    return check.Run(FFileName, Result.FocusDestination);
+  }
+
+  /// From here on the run writes: the host's events must be there, a real export enters its
+  /// destination into the history and starts the progress.
+  void StartRun() {
+    if (!FAssi.OnHasNextRecord) throw std::logic_error("OnHasNextRecord must be assigned.");
+    if (!FAssi.OnGetValue) throw std::logic_error("OnGetValue must be assigned.");
+    Result.CheckPassed = true;
+    if (FPreview) return;
+    if (!FToClipboard && FFormat != efPrint)
+      FSettings.AddDestinationToHistory(FSettings.Destination);
+    if (FServices.OnProgressStart) FServices.OnProgressStart(FAssi.MaxRecords);
+  }
+
+  /// The output fields and the counters of the run; without a field nothing is written.
+  bool ChooseFields() {
+    ChooseOutputFields(FAssi.Fields, FAssi.ConfigFields, FFormat, FOutput);
+    FState.Messages = &FMessages;
+    FState.IsPreview = FPreview;
+    FState.ToClipboard = FToClipboard;
+    FState.HighlightGroupHeader = FHighlight;
+    FState.UseLinesOdd = FSettings.UseLinesOdd;
+    FState.LineSpacingTopBottom = FAssi.LineSpacingEnabled ? FSettings.LineSpacing / 10.0 : 0.0;
+    FState.FileName = FFileName;
+    FAssi.IsLineEven = !FState.IsLineOdd();
+    if (FOutput.Fields.Count() > 0) return true;
     const std::string text = FormatMessage(txt::kNoFields, {txt::kFieldsPage});
-    if (preview) {
-      result.Preview = PreviewKind::Message;
-      result.PreviewText = text;
+    if (FPreview) {
+      Result.Preview = PreviewKind::Message;
+      Result.PreviewText = text;
     } else {
-      messages.Info(text);
+      FMessages.Info(text);
     }
-    return result;
+    return false;
   }
 
-  // 12. First record.
-  assi.RecNo = 0;
-  bool doIt = true;
-  if (assi.OnFirstRecord) assi.OnFirstRecord(assi, format, doIt);
-  assi.SkipNotSelRecords();
-  if (!doIt) return result;
+  /// The host moves to its first record and may still call the run off.
+  bool StartRecords() {
+    FAssi.RecNo = 0;
+    bool doIt = true;
+    if (FAssi.OnFirstRecord) FAssi.OnFirstRecord(FAssi, FFormat, doIt);
+    FAssi.SkipNotSelRecords();
+    return doIt;
+  }
 
-  // 13. Report formats go to the report.
-  if (IsReportFormat(format)) {
-    ReportRequest request{assi,     settings, output,   format,
-                          preview ? pefImage : ExpFormatToPrintExport(format, settings.CopyToClipBoard),
-                          preview,  fileName, {}};
-    if (!services.RunReport && !preview)
-      messages.Error(FormatMessage(txt::kFormatUnavailable, {ExpFormatToCaption(format)}));
-    const bool reported = services.RunReport && services.RunReport(request);
-    result.Exported = reported;
-    if (preview) {
-      result.Preview = PreviewKind::Image;
-      result.PreviewFile = fileName;
-    } else if (reported && !settings.CopyToClipBoard && !request.FileToOpen.empty()) {
-      result.FileToOpen = request.FileToOpen;
+  /// The page formats: the report lays out and outputs the pages.
+  void ReportPages() {
+    ReportRequest request{FAssi,
+                          FSettings,
+                          FOutput,
+                          FFormat,
+                          FPreview ? pefImage
+                                   : ExpFormatToPrintExport(FFormat, FSettings.CopyToClipBoard),
+                          FPreview,
+                          FFileName,
+                          {}};
+    if (!FServices.RunReport && !FPreview)
+      FMessages.Error(FormatMessage(txt::kFormatUnavailable, {ExpFormatToCaption(FFormat)}));
+    const bool reported = FServices.RunReport && FServices.RunReport(request);
+    Result.Exported = reported;
+    if (FPreview) {
+      Result.Preview = PreviewKind::Image;
+      Result.PreviewFile = FFileName;
+    } else if (reported && !FSettings.CopyToClipBoard && !request.FileToOpen.empty()) {
+      Result.FileToOpen = request.FileToOpen;
     }
-  } else {
-    std::unique_ptr<ExportWriter> writer = MakeWriter(format, settings, assi, toClipboard, services);
-    if (!writer) throw std::logic_error(std::string("No writer for ") + ExpFormatToStr(format));
+  }
 
-    StringListSink lines;
-    std::unique_ptr<FileLineSink> file;
-    if (writer->UsesLineSink()) {
-      if (!fileName.empty()) {
-        file = std::make_unique<FileLineSink>(fileName, FileEncodingFor(format, settings));
-        if (FileResult opened = file->Open(); !opened) {
-          messages.Error(std::string(txt::kCannotCreate) + "\n\n" + opened.Message);
-          return result;
-        }
-        run.Sink = file.get();
-      } else {
-        run.Sink = &lines;
-      }
+  /// The other formats: their writer, fed record by record into the chosen sink.
+  void WriteRecords() {
+    FWriter = MakeWriter(FFormat, FSettings, FAssi, FToClipboard, FServices);
+    if (!FWriter) throw std::logic_error(std::string("No writer for ") + ExpFormatToStr(FFormat));
+    if (!OpenSink()) return;
+    FWriter->Begin(FState);
+    const bool stoppedAtLimit = RecordLoop();
+    FWriter->AfterLastRecord(FState);
+    WriteFooter(stoppedAtLimit);
+    bool complete = FWriter->Finish(FState);
+    Result.RecordsWritten = FState.RecNoInternal;
+    complete = CommitFile(complete);
+    if (complete && FPreview)
+      TakePreview();
+    else if (complete && FToClipboard)
+      complete = PutOnClipboard();
+    Result.Exported = complete;
+    if (complete && !FPreview && !FToClipboard) Result.FileToOpen = FFileName;
+  }
+
+  /// Lines go to the destination's temporary file, or gathered in memory for the clipboard
+  /// and the preview. Writers that build their own document need no sink.
+  bool OpenSink() {
+    if (!FWriter->UsesLineSink()) return true;
+    if (FFileName.empty()) {
+      FState.Sink = &FLines;
+      return true;
     }
+    FFile = std::make_unique<FileLineSink>(FFileName, FileEncodingFor(FFormat, FSettings));
+    if (FileResult opened = FFile->Open(); !opened) {
+      FMessages.Error(std::string(txt::kCannotCreate) + "\n\n" + opened.Message);
+      return false;
+    }
+    FState.Sink = FFile.get();
+    return true;
+  }
 
-    // 14. Header.
-    writer->Begin(run);
-
-    // 15. Record loop.
+  /// One output line per record or printed group header; true when a preview stopped at
+  /// its limit.
+  bool RecordLoop() {
     std::vector<std::string> cells;
     std::string line;
     TExpCellValue cell;
-    bool stoppedAtLimit = false;
-    const bool asksGroups = writer->AsksGroupHeaders();
-    while (assi.OnHasNextRecord(assi)) {
-      if (preview && run.RecNoInternal >= assi.PreviewMaxRecords) {
-        stoppedAtLimit = true;
-        break;
-      }
+    const bool asksGroups = FWriter->AsksGroupHeaders();
+    while (FAssi.OnHasNextRecord(FAssi)) {
+      if (FPreview && FState.RecNoInternal >= FAssi.PreviewMaxRecords) return true;
       std::size_t valueLength = 0;
       bool isNewGroup = false;
       bool printBand = false;
       bool incRecNo = true;
       cells.clear();
-      if (asksGroups && assi.OnGetGroupHeader)
-        assi.OnGetGroupHeader(assi, cells, isNewGroup, printBand, incRecNo);
+      if (asksGroups && FAssi.OnGetGroupHeader)
+        FAssi.OnGetGroupHeader(FAssi, cells, isNewGroup, printBand, incRecNo);
       // File names are bytes; what people read is valid UTF-8 (links keep the raw bytes).
       for (std::string& c : cells) MakeValidUtf8(c);
-      run.HasGroupHeader = run.HasGroupHeader || !cells.empty();
+      FState.HasGroupHeader = FState.HasGroupHeader || !cells.empty();
 
       line.clear();
       const bool groupLine = isNewGroup && printBand;
-      writer->LineBegin(run, line, groupLine);
+      FWriter->LineBegin(FState, line, groupLine);
       if (groupLine) {
-        run.OddEvenIndicator = 0;
-        assi.IsLineEven = !run.IsLineOdd();
-        writer->GroupHeader(run, line, cells);
+        FState.OddEvenIndicator = 0;
+        FAssi.IsLineEven = !FState.IsLineOdd();
+        FWriter->GroupHeader(FState, line, cells);
         valueLength += cells.size();
       }
-      if (run.HasGroupHeader && !isNewGroup) writer->LeadingCells(run, line);
+      if (FState.HasGroupHeader && !isNewGroup) FWriter->LeadingCells(FState, line);
       if (!isNewGroup) {
-        for (TExpField* field : output.Fields) {
-          assi.CellFontColor = clNone;
+        for (TExpField* field : FOutput.Fields) {
+          FAssi.CellFontColor = clNone;
           cell.Reset();
-          assi.OnGetValue(assi, *field, cell);
+          FAssi.OnGetValue(FAssi, *field, cell);
           MakeValidUtf8(cell.Value);
           valueLength += cell.Value.size();
-          writer->Cell(run, line, *field, cell);
+          FWriter->Cell(FState, line, *field, cell);
         }
-        ++run.RecNoInternal;
+        ++FState.RecNoInternal;
       }
       if (valueLength > 0) {
-        writer->LineEnd(run, line);
-        if (run.Sink) run.Sink->OutputLn(line);
+        FWriter->LineEnd(FState, line);
+        if (FState.Sink) FState.Sink->OutputLn(line);
       }
       if (incRecNo) {
-        if (assi.OnNextRecord) assi.OnNextRecord(assi);
-        ++assi.RecNo;
-        assi.SkipNotSelRecords();
-        if (!preview && services.OnProgress) services.OnProgress(assi.RecNo);
+        if (FAssi.OnNextRecord) FAssi.OnNextRecord(FAssi);
+        ++FAssi.RecNo;
+        FAssi.SkipNotSelRecords();
+        if (!FPreview && FServices.OnProgress) FServices.OnProgress(FAssi.RecNo);
       }
-      ++run.LineNoInternal2;
-      ++run.OddEvenIndicator;
-      assi.IsLineEven = !run.IsLineOdd();
+      ++FState.LineNoInternal2;
+      ++FState.OddEvenIndicator;
+      FAssi.IsLineEven = !FState.IsLineOdd();
     }
-    writer->AfterLastRecord(run);
+    return false;
+  }
 
-    // 16. Footer, with the preview's note when the preview was cut.
+  /// The host's footer, with the preview's note when the preview was cut.
+  void WriteFooter(bool stoppedAtLimit) {
     std::string footer;
-    if (writer->AsksFooter() && assi.OnGetFooter) assi.OnGetFooter(assi, footer);
+    if (FWriter->AsksFooter() && FAssi.OnGetFooter) FAssi.OnGetFooter(FAssi, footer);
     MakeValidUtf8(footer);
     if (stoppedAtLimit) {
       const std::string note =
-          FormatMessage(txt::kPreviewNote, {std::to_string(assi.PreviewMaxRecords)});
+          FormatMessage(txt::kPreviewNote, {std::to_string(FAssi.PreviewMaxRecords)});
       footer = footer.empty() ? note : footer + "\r\n" + note;
     }
-    writer->Footer(run, footer);
-    bool complete = writer->Finish(run);
-    result.RecordsWritten = run.RecNoInternal;
-
-    // 17. Disposal.
-    if (file) {
-      if (complete) {
-        if (FileResult committed = file->Commit(); !committed) {
-          messages.Error(std::string(txt::kCannotCreate) + "\n\n" + committed.Message);
-          complete = false;
-        }
-      } else {
-        file->Discard();
-      }
-    }
-    if (complete && preview) {
-      if (file || !writer->UsesLineSink()) {
-        result.Preview = PreviewKind::Document;
-        result.PreviewFile = fileName;
-      } else {
-        result.Preview = format == efHTML  ? PreviewKind::Html
-                         : format == efXML ? PreviewKind::Xml
-                                           : PreviewKind::Text;
-        result.PreviewText = lines.TakeText();
-      }
-    } else if (complete && toClipboard) {
-      ClipboardContent content;
-      const std::string& text = lines.Text();
-      if (format == efRTF) {
-        content.RichText = Utf8ToAnsi(text);
-      } else if (format == efHTML) {
-        content.HtmlFormat = BuildHtmlClipboardData(text);
-        content.HtmlSource = text;
-        content.UnicodeText = text;
-      } else {
-        content.UnicodeText = text;
-      }
-      if (!services.Clipboard || !services.Clipboard->Put(content)) {
-        messages.Error(txt::kClipboardUnavailable);
-        complete = false;
-      }
-    }
-    result.Exported = complete;
-    if (complete && !preview && !toClipboard) result.FileToOpen = fileName;
+    FWriter->Footer(FState, footer);
   }
 
-  // 18. Open or print the written file.
-  if (!preview && result.Exported && !settings.CopyToClipBoard && format != efPrint &&
-      !result.FileToOpen.empty() && services.Launcher) {
-    if (settings.OpenAfterExport) services.Launcher->Open(result.FileToOpen);
-    if (settings.PrintAfterExport) services.Launcher->Print(result.FileToOpen);
+  /// A complete file replaces the destination; an incomplete one is dropped and the
+  /// destination stays as it was.
+  bool CommitFile(bool complete) {
+    if (!FFile) return complete;
+    if (!complete) {
+      FFile->Discard();
+      return false;
+    }
+    if (FileResult committed = FFile->Commit(); !committed) {
+      FMessages.Error(std::string(txt::kCannotCreate) + "\n\n" + committed.Message);
+      return false;
+    }
+    return true;
   }
-  return result;
+
+  void TakePreview() {
+    if (FFile || !FWriter->UsesLineSink()) {
+      Result.Preview = PreviewKind::Document;
+      Result.PreviewFile = FFileName;
+      return;
+    }
+    Result.Preview = FFormat == efHTML  ? PreviewKind::Html
+                     : FFormat == efXML ? PreviewKind::Xml
+                                        : PreviewKind::Text;
+    Result.PreviewText = FLines.TakeText();
+  }
+
+  bool PutOnClipboard() {
+    ClipboardContent content;
+    const std::string& text = FLines.Text();
+    if (FFormat == efRTF) {
+      content.RichText = Utf8ToAnsi(text);
+    } else if (FFormat == efHTML) {
+      content.HtmlFormat = BuildHtmlClipboardData(text);
+      content.HtmlSource = text;
+      content.UnicodeText = text;
+    } else {
+      content.UnicodeText = text;
+    }
+    if (FServices.Clipboard && FServices.Clipboard->Put(content)) return true;
+    FMessages.Error(txt::kClipboardUnavailable);
+    return false;
+  }
+
+  /// A written file is opened or printed afterwards when the settings ask for it.
+  void OpenOrPrint() {
+    if (FPreview || !Result.Exported || FSettings.CopyToClipBoard || FFormat == efPrint ||
+        Result.FileToOpen.empty() || !FServices.Launcher)
+      return;
+    if (FSettings.OpenAfterExport) FServices.Launcher->Open(Result.FileToOpen);
+    if (FSettings.PrintAfterExport) FServices.Launcher->Print(Result.FileToOpen);
+  }
+
+  TExportAssi& FAssi;
+  TExportSettings& FSettings;
+  const bool FPreview;
+  ExportServices& FServices;
+  IMessages& FMessages;
+  const TExpFormat FFormat;
+  bool FToClipboard = false;
+  bool FHighlight = false;
+  std::string FFileName;
+  OutputFields FOutput;
+  ExportRunState FState{FAssi, FOutput};
+  std::unique_ptr<ExportWriter> FWriter;
+  StringListSink FLines;
+  std::unique_ptr<FileLineSink> FFile;
+};
+
+}  // namespace
+
+ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool preview,
+                          ExportServices& services) {
+  if (!services.Messages) throw std::logic_error("The export run needs a message interface.");
+  ExportRunner runner(assi, settings, preview, services);
+  return runner.Run();
 }
 
 namespace {
