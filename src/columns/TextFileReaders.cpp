@@ -11,6 +11,7 @@
 
 #include "foundation/NaturalCompare.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/TextTools.h"
 #include "platform/ReadOnlyFile.h"
 
 namespace lw {
@@ -179,12 +180,6 @@ class TextLines {
   std::size_t FPos = 0;
 };
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::string HtmlTitleFromText(std::string_view text) {
@@ -218,20 +213,20 @@ std::string InternetShortcutUrlFromText(std::string_view bytes) {
   std::string line;
   bool inSection = false;
   while (lines.Next(line)) {
-    const std::string_view l = Trim(line);
+    const std::string_view l = TrimBlanks(line);
     if (!l.empty() && l.front() == '[') {
       const std::size_t close = l.find(']');
       const std::string_view name =
-          Trim(l.substr(1, close == std::string_view::npos ? l.size() - 1 : close - 1));
+          TrimBlanks(l.substr(1, close == std::string_view::npos ? l.size() - 1 : close - 1));
       if (inSection) return {};  // the section has ended without the key
       inSection = SameText(name, "InternetShortcut");
       continue;
     }
     if (!inSection) continue;
     const std::size_t eq = l.find('=');
-    if (eq == std::string_view::npos || !SameText(Trim(l.substr(0, eq)), "URL"))
+    if (eq == std::string_view::npos || !SameText(TrimBlanks(l.substr(0, eq)), "URL"))
       continue;
-    std::string_view value = Trim(l.substr(eq + 1));
+    std::string_view value = TrimBlanks(l.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
       value = value.substr(1, value.size() - 2);

@@ -14,4 +14,9 @@ std::string_view TrimControls(std::string_view text) {
   return text;
 }
 
+std::string_view TrimTrailingControls(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace lw

@@ -12,4 +12,8 @@ std::string_view TrimBlanks(std::string_view text);
 /// ends, as lines of settings files and pasted paths are read.
 std::string_view TrimControls(std::string_view text);
 
+/// Without blanks and control characters at the end only (values read from files, where
+/// leading blanks may mean something).
+std::string_view TrimTrailingControls(std::string_view text);
+
 }  // namespace lw

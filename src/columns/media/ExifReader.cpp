@@ -16,6 +16,7 @@
 #include "columns/media/ExifToolServer.h"
 #include "columns/media/MediaText.h"
 #include "columns/media/MediaTypes.h"
+#include "foundation/TextTools.h"
 #include "platform/ImageProbe.h"
 #include "platform/PathStatus.h"
 #include "platform/Process.h"
@@ -114,7 +115,7 @@ const Exiv2::Exifdatum* FindDatum(const Exiv2::ExifData& data, const char* key) 
 
 std::string DatumText(const Exiv2::ExifData& data, const char* key) {
   const Exiv2::Exifdatum* d = FindDatum(data, key);
-  return d == nullptr ? std::string() : TrimRight(CleanText(d->toString()));
+  return d == nullptr ? std::string() : std::string(TrimTrailingControls(CleanText(d->toString())));
 }
 
 }  // namespace
@@ -198,8 +199,10 @@ bool TLmExifReader::ReadDecoded(const std::string& fileName) {
     if (data.empty()) return true;  // a readable picture without camera data
     FHasExif = true;
 
-    FMake = TrimRight(TruncateCodePoints(DatumText(data, "Exif.Image.Make"), kMaxMake));
-    FModel = TrimRight(TruncateCodePoints(DatumText(data, "Exif.Image.Model"), kMaxModel));
+    FMake = std::string(
+        TrimTrailingControls(TruncateCodePoints(DatumText(data, "Exif.Image.Make"), kMaxMake)));
+    FModel = std::string(
+        TrimTrailingControls(TruncateCodePoints(DatumText(data, "Exif.Image.Model"), kMaxModel)));
     // The main directory's DateTime is read first; the EXIF directory's DateTimeOriginal wins.
     FDateTime = TruncateCodePoints(DatumText(data, "Exif.Image.DateTime"), kMaxDateTime);
     if (std::string original = DatumText(data, "Exif.Photo.DateTimeOriginal"); !original.empty()) {
@@ -254,7 +257,7 @@ bool TLmExifReader::ReadDecoded(const std::string& fileName) {
     // newer cameras, the EXIF lens model.
     // A lens number the library could not name is no lens name.
     if (const auto lens = Exiv2::lensName(data); lens != data.end()) {
-      std::string text = TrimRight(CleanText(lens->print(&data)));
+      std::string text = std::string(TrimTrailingControls(CleanText(lens->print(&data))));
       if (!text.empty() && !IsBareNumber(text)) AddTag("LensID", std::move(text));
     }
     for (const Exiv2::Exifdatum& d : data) {
@@ -266,7 +269,7 @@ bool TLmExifReader::ReadDecoded(const std::string& fileName) {
       if (IsFormattedTag(name)) continue;
       if (!FKeepAllTags && name != "Lens" && name != "LensModel") continue;
       if (FTags.count(name) != 0) continue;
-      AddTag(name, TrimRight(CleanText(d.print(&data))));
+      AddTag(name, std::string(TrimTrailingControls(CleanText(d.print(&data)))));
     }
     // Cameras that name the lens only as LensModel (EXIF 2.3, Canon's maker note).
     if (FTags.count("Lens") == 0) {
@@ -326,7 +329,7 @@ void TLmExifReader::ApplyToolOutput(std::string_view output) {
   FWidth = ToolInt(FToolTags, "ImageWidth");
   FHeight = ToolInt(FToolTags, "ImageHeight");
   if (const auto it = FToolTags.find("Model"); it != FToolTags.end()) {
-    FModel = TrimRight(TruncateCodePoints(it->second, kMaxModel));
+    FModel = std::string(TrimTrailingControls(TruncateCodePoints(it->second, kMaxModel)));
   }
   if (const auto it = FToolTags.find("DateTimeOriginal"); it != FToolTags.end()) {
     FDateTime = TruncateCodePoints(it->second, kMaxDateTime);

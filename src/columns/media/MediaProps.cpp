@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "columns/media/MediaText.h"
+#include "foundation/TextTools.h"
 
 namespace lw {
 
@@ -19,11 +20,7 @@ std::string Decimal(std::int64_t value) { return std::to_string(value); }
 
 std::string DecimalOrEmpty(std::int64_t value) { return value == 0 ? std::string() : std::to_string(value); }
 
-std::string TrimBoth(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
-  return TrimRight(text.substr(start));
-}
+std::string TrimBoth(std::string_view text) { return std::string(TrimControls(text)); }
 
 /// "HH:NN:SS" of the time of day of `value` (whole days dropped, so 25 hours show as 01).
 std::string TimeOfDayText(TDateTime value) {

@@ -30,16 +30,6 @@ std::string CleanText(std::string_view text) {
   return out;
 }
 
-std::string TrimRight(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0) {
-    const char c = text[end - 1];
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0') break;
-    --end;
-  }
-  return std::string(text.substr(0, end));
-}
-
 std::string TruncateCodePoints(std::string_view text, std::size_t maxCodePoints) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -12,8 +12,6 @@ namespace lw::media {
 /// `text` made fit to show: every byte sequence that is no valid UTF-8 replaced by U+FFFD,
 /// control characters other than tab replaced by a blank.
 std::string CleanText(std::string_view text);
-/// `text` without trailing blanks, tabs, line breaks and NUL characters.
-std::string TrimRight(std::string_view text);
 /// The first `maxCodePoints` code points of the UTF-8 text `text`.
 std::string TruncateCodePoints(std::string_view text, std::size_t maxCodePoints);
 /// The whole text as a decimal integer (optional sign); false for anything else.
