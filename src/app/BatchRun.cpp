@@ -1,7 +1,5 @@
 #include "app/BatchRun.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -317,9 +315,8 @@ bool BatchRunner::Export(TExportAssi& assi) {
   FProgress.EndLine();
   FWritten = settings.Destination;
   FRecords = result.RecordsWritten;
-  struct stat st {};
   FRefusedExisting = !result.CheckPassed && settings.OverwritePrompt && !FToStdout &&
-                     ::stat(FWritten.c_str(), &st) == 0;
+                     PathExists(FWritten);
   FRefusedFolder = !result.CheckPassed && !FToStdout && !IsFolder(FolderOf(AbsoluteFilePath(FWritten)));
   return result.Exported;
 }

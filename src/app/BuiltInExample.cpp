@@ -1,8 +1,5 @@
 #include "app/BuiltInExample.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,6 +8,7 @@
 #include "export/ExportSettings.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/LmIni.h"
+#include "foundation/SettingsPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -33,17 +31,6 @@ constexpr SampleFile kSampleFiles[] = {
     {"Beispielordner/Bilder/Hinweis.txt", "Hier könnten Bilder liegen.\n"},
     {"Beispielordner/Musik/Titel.m3u", "#EXTM3U\n"},
 };
-
-std::string CacheHome() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && *xdg == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const passwd* pw = getpwuid(getuid());
-    home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
-  }
-  return std::string(home) + "/.cache";
-}
 
 // The example's own settings file: two export templates and the columns to list.
 void WriteExampleSettings(const std::string& file) {

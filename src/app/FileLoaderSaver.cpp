@@ -1,7 +1,5 @@
 #include "app/FileLoaderSaver.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "foundation/NaturalCompare.h"
@@ -106,8 +104,7 @@ bool TFileLoaderSaver::FileOpen(const std::string& name) {
 }
 
 bool TFileLoaderSaver::IsReadOnly(const std::string& name) const {
-  struct stat st {};
-  return stat(name.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+  return IsWriteProtected(name);
 }
 
 void TFileLoaderSaver::ShowReadOnlyError(const std::string& name) {

@@ -1,8 +1,5 @@
 #include "app/ProgramEntry.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "app/BatchRun.h"
@@ -153,7 +150,7 @@ ExitCode RunProgram(const TCommandLine& cl, const ProgramHooks& hooks) {
     BatchOptions options;
     options.SettingsFile = SettingsFileName();
     options.Err = hooks.Err;
-    options.ProgressLine = isatty(fileno(hooks.Err)) != 0;
+    options.ProgressLine = IsTerminal(hooks.Err);
     options.MayOpenFiles = HasDisplay();
     options.Out = hooks.Out;
     return RunBatch(request, options);

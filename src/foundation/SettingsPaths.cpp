@@ -49,6 +49,12 @@ bool IsPlainNameByte(unsigned char c) {
 
 }  // namespace
 
+std::string CacheHome() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  return WithSlash(HomeFolder(std::getenv("HOME"))) + ".cache";
+}
+
 std::string SettingsFolderFor(const char* xdgConfigHome, const char* home) {
   std::string base;
   if (xdgConfigHome && xdgConfigHome[0] == '/')

@@ -17,6 +17,8 @@ std::string SettingsFolderFor(const char* xdgConfigHome, const char* home);
 /// The settings folder of this process (environment, else the user's home from the password
 /// database). Ends with "/".
 std::string SettingsFolder();
+/// The user's cache folder: $XDG_CACHE_HOME when absolute, else ~/.cache. No "/" at the end.
+std::string CacheHome();
 /// SettingsFolder() + "Settings.ini".
 std::string SettingsFileName();
 /// SettingsFolder() + "Registry/".

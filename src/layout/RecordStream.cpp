@@ -7,7 +7,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/NumberText.h"
-#include "layout/VolumeLabel.h"
+#include "platform/VolumeLabel.h"
 
 namespace lw {
 

@@ -1,5 +1,7 @@
 #include "platform/Desktop.h"
 
+#include <unistd.h>
+
 #include <QLoggingCategory>
 #include <QtGlobal>
 #include <cstdlib>
@@ -24,6 +26,8 @@ bool HasDisplay() {
   if (IsOffscreenPlatform()) return false;
   return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
 }
+
+bool IsTerminal(std::FILE* stream) { return stream && ::isatty(::fileno(stream)) != 0; }
 
 void MuteLibraryWarnings() { QLoggingCategory::setFilterRules("qt.gui.imageio*=false"); }
 

@@ -23,6 +23,11 @@ bool IsFolder(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsWriteProtected(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
 std::string AbsoluteFilePath(const std::string& path) {
   if (path.empty() || path.front() == '/') return path;
   // getcwd with no buffer allocates one as long as the folder's name needs.

@@ -15,6 +15,9 @@ bool IsRegularFile(const std::string& path);
 /// A folder, or a symbolic link to one.
 bool IsFolder(const std::string& path);
 
+/// A file or folder whose owner may not write it (its owner's write permission is off).
+bool IsWriteProtected(const std::string& path);
+
 /// The path made absolute against the current folder (no symbolic links resolved, no "."
 /// or ".." removed); a path that is absolute already is returned as it is.
 std::string AbsoluteFilePath(const std::string& path);

@@ -1,4 +1,4 @@
-#include "layout/VolumeLabel.h"
+#include "platform/VolumeLabel.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
