@@ -36,7 +36,7 @@ TEST(Listing, AnEmptySettingsSectionLoadsTheDefaults) {
   EXPECT_EQ(o.listing.Layout.ListStyle, TListLayout::List);
   for (std::uint8_t a : o.listing.Filters.Attributes) EXPECT_EQ(a, 0);  // all "?"
   EXPECT_EQ(o.listing.Filters.FileDateMin, *TryEncodeDate(2026, 12, 13));
-  EXPECT_EQ(o.listing.MaskChoice.IncludeField, "*.*");
+  EXPECT_EQ(o.listing.MaskChoice.IncludeField(), "*.*");
 }
 
 TEST(Listing, UnknownColumnIdentifiersAreSkippedInOrder) {
@@ -91,7 +91,7 @@ TEST(Listing, ResettingKeepsTheFoldersAndResetsEverythingElse) {
   ASSERT_TRUE(o.listing.FileLS.FileNew());
   EXPECT_EQ(o.listing.FoldersUser.Count(), 1);
   EXPECT_EQ(o.listing.Columns.ChosenValues().size(), 4u);
-  EXPECT_EQ(o.listing.MaskChoice.IncludeField, "*.*");
+  EXPECT_EQ(o.listing.MaskChoice.IncludeField(), "*.*");
   EXPECT_EQ(o.listing.Caption(), "Veltrum Listwright - unbenannt");
 }
 
