@@ -68,14 +68,14 @@ struct ColumnChoice {
   std::vector<TFileSelType> Fields;
 };
 
-// The listing keys in the order of the file: the sort column, the four masks (always in
-// "Settings"), the filters, the layout, the chosen columns.
+// The listing keys in the order of the file: the four masks (always in "Settings"), the sort
+// column, the filters, the layout, the chosen columns.
 template <class Filters, class Columns, class Layout, class Keys>
 void DeclareListingKeys(Filters& filters, Columns& columns, Layout& layout, Keys& keys,
                         TDateTime now) {
+  keys.InSection(kFileMaskSection, [&] { TFileFilterSettings::DeclareMaskKeys(filters, keys); });
   keys.Key("SortField", columns.SortField, fstDirAndFileNameReal, FileSelTypeForm{});
   keys.Bool("SortAsc", columns.SortAsc, true);
-  keys.InSection(kFileMaskSection, [&] { TFileFilterSettings::DeclareMaskKeys(filters, keys); });
   TFileFilterSettings::DeclareKeys(filters, keys, now);
   TLayoutOptions::DeclareKeys(layout, keys);
   keys.Key("Fields", columns.Fields, std::vector<TFileSelType>{}, FieldListForm{});
