@@ -169,10 +169,9 @@ TExportDialogModel::~TExportDialogModel() {
 }
 
 void TExportDialogModel::LoadSection(TCustomIniFile& ini, const std::string& section) {
-  Settings.Load(ini, section, FAssi.HtmlTemplateID);
-  Fields.DisplayFields(ini, section);
-  FPrintTool.LoadSettings(ini, section);
-  ApplyEvenLineFontRule(FAssi, Settings);
+  // The services load the print tool's page setup and PDF options (AttachPrintTool).
+  LoadExportSection(ini, section, FAssi, Settings, FServices);
+  Fields.FilterFields(Fields.Filter());
 }
 
 void TExportDialogModel::SaveSection(TCustomIniFile& ini, const std::string& section) {

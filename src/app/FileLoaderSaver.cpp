@@ -157,11 +157,7 @@ bool TFileLoaderSaver::ClearRecentFiles() {
 }
 
 void TFileLoaderSaver::LoadFromIni(TCustomIniFile& ini, const std::string& section) {
-  FileWasOpenAtAppExit = ini.ReadBool(section, "FileWasOpenAtAppExit", false);
-  ReOpenLastEnabled = ini.ReadBool(section, "ReOpenLastEnabled", ReOpenLastEnabled);
-  IsFirstStart = ini.ReadBool(section, "IsFirstStart", true);
-  const std::int64_t backups = ini.ReadInteger(section, "BackupCount", 4);
-  BackupCount = backups >= 0 && backups < 1000 ? static_cast<int>(backups) : 4;
+  LoadKeys(*this, ini, section);
   FFileNames.clear();
   const std::string mru = "MRU\\OpenedFiles" + section;
   for (int i = 0;; ++i) {
@@ -174,10 +170,7 @@ void TFileLoaderSaver::LoadFromIni(TCustomIniFile& ini, const std::string& secti
 }
 
 void TFileLoaderSaver::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  ini.WriteBool(section, "FileWasOpenAtAppExit", FileWasOpenAtAppExit);
-  ini.WriteBool(section, "ReOpenLastEnabled", ReOpenLastEnabled);
-  ini.WriteBool(section, "IsFirstStart", false);
-  ini.WriteInteger(section, "BackupCount", BackupCount);
+  SaveKeys(*this, ini, section);
   const std::string mru = "MRU\\OpenedFiles" + section;
   ini.EraseSection(mru);
   for (size_t i = 0; i < FFileNames.size(); ++i)

@@ -10,26 +10,34 @@
 
 #include "foundation/IniFile.h"
 #include "foundation/Messages.h"
+#include "foundation/SettingsKeys.h"
 
 namespace lw {
+
+/// A Boolean that is read as stored and always written as "0".
+struct WrittenAsFalse : BoolForm {
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key, bool) const {
+    BoolForm::Write(ini, section, key, false);
+  }
+};
 
 class TFileLoaderSaver {
  public:
   /// The name of a new file that was never saved.
   static constexpr const char* kUnnamed = "unbenannt";
 
-  explicit TFileLoaderSaver(IMessages& messages) : FMessages(messages) {}
+  explicit TFileLoaderSaver(IMessages& messages) : FMessages(messages) { ResetKeys(*this); }
 
   // --- settings
   std::string Extension = "lwset";  ///< without the leading dot
   std::string FileDesc;             ///< empty for this program
   std::string ProgramName = "Veltrum Listwright";
   int ReOpenMax = 8;
-  bool ReOpenLastEnabled = false;
+  bool ReOpenLastEnabled;
   bool NewFileSaveTemp = false;
-  int BackupCount = 4;  ///< stored only
-  bool FileWasOpenAtAppExit = false;
-  bool IsFirstStart = true;
+  int BackupCount;  ///< stored only
+  bool FileWasOpenAtAppExit;
+  bool IsFirstStart;
 
   // --- events of the owner
   /// Reset the settings; true when done.
@@ -73,6 +81,15 @@ class TFileLoaderSaver {
   /// Reads section `section` ("FileLS") and the recent files of "MRU\OpenedFiles" + section.
   void LoadFromIni(TCustomIniFile& ini, const std::string& section);
   void SaveToIni(TCustomIniFile& ini, const std::string& section) const;
+  /// The keys of section "FileLS". "IsFirstStart" is always written as "0": whoever reads
+  /// the file again is past the first start.
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys) {
+    keys.Bool("FileWasOpenAtAppExit", self.FileWasOpenAtAppExit, false);
+    keys.Bool("ReOpenLastEnabled", self.ReOpenLastEnabled, false);
+    keys.Key("IsFirstStart", self.IsFirstStart, true, WrittenAsFalse{});
+    keys.Int("BackupCount", self.BackupCount, 4, 0, 999);
+  }
 
  private:
   bool AskSaveChanged();

@@ -32,10 +32,60 @@ std::vector<TFileSelType> ParseFieldList(const std::string& text) {
   return out;
 }
 
+// A catalogue identifier; one the catalogue does not know reads as the default. "fstNone" is
+// an identifier too: the listing is not sorted.
+struct FileSelTypeForm {
+  TFileSelType Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                    TFileSelType def) const {
+    return StrToFileSelType(ini.ReadString(section, key, FileSelTypeToStr(def)), def);
+  }
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             TFileSelType value) const {
+    ini.WriteString(section, key, FileSelTypeToStr(value));
+  }
+};
+
+struct FieldListForm {
+  std::vector<TFileSelType> Read(TCustomIniFile& ini, std::string_view section,
+                                 std::string_view key, const std::vector<TFileSelType>&) const {
+    return ParseFieldList(ini.ReadString(section, key, ""));
+  }
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             const std::vector<TFileSelType>& values) const {
+    std::string text;
+    for (TFileSelType value : values) {
+      text += FileSelTypeToStr(value);
+      text += ',';
+    }
+    ini.WriteString(section, key, text);
+  }
+};
+
+// The chosen columns as the listing keys hold them (ColumnPicker keeps them between loads).
+struct ColumnChoice {
+  TFileSelType SortField = fstDirAndFileNameReal;
+  bool SortAsc = true;
+  std::vector<TFileSelType> Fields;
+};
+
+// The listing keys in the order of the file: the four masks (always in "Settings"), the sort
+// column, the filters, the layout, the chosen columns.
+template <class Filters, class Columns, class Layout, class Keys>
+void DeclareListingKeys(Filters& filters, Columns& columns, Layout& layout, Keys& keys,
+                        TDateTime now) {
+  keys.InSection(kFileMaskSection, [&] { TFileFilterSettings::DeclareMaskKeys(filters, keys); });
+  keys.Key("SortField", columns.SortField, fstDirAndFileNameReal, FileSelTypeForm{});
+  keys.Bool("SortAsc", columns.SortAsc, true);
+  TFileFilterSettings::DeclareKeys(filters, keys, now);
+  TLayoutOptions::DeclareKeys(layout, keys);
+  keys.Key("Fields", columns.Fields, std::vector<TFileSelType>{}, FieldListForm{});
+}
+
 }  // namespace
 
 TListing::TListing(IMessages& messages, ISearchProgress& progress, std::string settingsFile)
     : FolderEditor(FoldersUser, messages),
+      MaskChoice(Filters),
       FileLS(messages),
       ColTemplates(&messages),
       Search(FoldersUser, messages, progress),
@@ -43,6 +93,9 @@ TListing::TListing(IMessages& messages, ISearchProgress& progress, std::string s
       FMessages(messages),
       FSettingsFile(std::move(settingsFile)) {
   Now = [] { return lw::Now(); };
+  // The program settings own the depths of new folders.
+  FolderEditor.OnNewFolderDepth = [this] { return Program.TreeSubDirsNew; };
+  FolderEditor.OnDroppedFolderDepth = [this] { return Program.DropFilesListSubDirs; };
   // The listing decides which fields exist and in which order (the chosen columns): a field
   // section of an export template may keep its caption, width and alignment, but never hide
   // a field or move it.
@@ -90,36 +143,20 @@ TListing::~TListing() { Search.TerminateSearchThread(); }
 // ------------------------------------------------------------------------------ settings
 
 void TListing::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  // "fstNone" is a catalogue identifier too: the listing is not sorted.
-  ini.WriteString(section, "SortField", std::string(FileSelTypeToStr(Columns.SortField())));
-  ini.WriteBool(section, "SortAsc", Columns.SortAsc());
-  TFileFilterSettings filters = Filters;
-  filters.FileMask = MaskChoice.IncludeField;
-  filters.FileMaskExclude = MaskChoice.ExcludeField;
-  filters.UserFileMask = MaskChoice.UserFileMask;
-  filters.UserFileMaskExclude = MaskChoice.UserFileMaskExclude;
-  filters.SaveToIni(ini, section);
-  Layout.SaveToIni(ini, section);
-  std::string fields;
-  for (TFileSelType value : Columns.ChosenValues()) {
-    fields += FileSelTypeToStr(value);
-    fields += ',';
-  }
-  ini.WriteString(section, "Fields", fields);
+  const ColumnChoice columns{Columns.SortField(), Columns.SortAsc(), Columns.ChosenValues()};
+  IniKeyWriter keys(ini, section);
+  DeclareListingKeys(Filters, columns, Layout, keys, 0);
   FoldersUser.SaveToIni(ini, TDirFolderList::kSectionPrefix);
   FileExtensions.SaveToIni(ini, TFileExtList::kSectionPrefix);
 }
 
 void TListing::LoadFromIni(TCustomIniFile& ini, const std::string& section, bool loadFolders) {
-  const TDateTime now = Now();
-  Filters.LoadFromIni(ini, section, now);
-  const TFileSelType sortField = StrToFileSelType(
-      ini.ReadString(section, "SortField", "fstDirAndFileNameReal"), fstDirAndFileNameReal);
-  const bool sortAsc = ini.ReadBool(section, "SortAsc", true);
-  Layout.LoadFromIni(ini, section);
-  std::vector<TFileSelType> fields = ParseFieldList(ini.ReadString(section, "Fields", ""));
-  if (fields.empty()) fields.assign(std::begin(kDefaultColumns), std::end(kDefaultColumns));
-  Columns.Load(fields, sortField, sortAsc);
+  ColumnChoice columns;
+  IniKeyReader keys(ini, section);
+  DeclareListingKeys(Filters, columns, Layout, keys, Now());
+  if (columns.Fields.empty())
+    columns.Fields.assign(std::begin(kDefaultColumns), std::end(kDefaultColumns));
+  Columns.Load(columns.Fields, columns.SortField, columns.SortAsc);
   if (loadFolders) {
     try {
       FoldersUser.LoadFromIni(ini, TDirFolderList::kSectionPrefix);
@@ -132,9 +169,7 @@ void TListing::LoadFromIni(TCustomIniFile& ini, const std::string& section, bool
   } catch (const EClassNotFound&) {
   }
   FileExtensions.CreateSystemGroups(MediaSystemGroupMasks());
-  MaskChoice.UserFileMask = Filters.UserFileMask;
-  MaskChoice.UserFileMaskExclude = Filters.UserFileMaskExclude;
-  MaskChoice.DisplayFileMasks(FileExtensions, Filters.FileMask, Filters.FileMaskExclude);
+  MaskChoice.DisplayFileMasks(FileExtensions);
 }
 
 void TListing::LoadFromFile(const std::string& fileName, bool loadFolders) {
@@ -145,9 +180,8 @@ void TListing::LoadFromFile(const std::string& fileName, bool loadFolders) {
 }
 
 void TListing::AfterLoadSettings() {
-  // The column lists are rebuilt by ColumnPicker::Load; the filter fields follow the masks.
-  Filters.FileMask = MaskChoice.IncludeField;
-  Filters.FileMaskExclude = MaskChoice.ExcludeField;
+  // The column lists are rebuilt by ColumnPicker::Load and the mask fields by the template
+  // choice, which edits the filters' masks in place: nothing is left to follow.
 }
 
 void TListing::LoadProgramSettings() {
@@ -159,8 +193,6 @@ void TListing::LoadProgramSettings() {
   FileLS.FileNew(false);
   FAllowFileNew = true;
   Program.LoadFromIni(ini);
-  FolderEditor.TreeSubDirsNew = Program.TreeSubDirsNew;
-  FolderEditor.DropFilesListSubDirs = Program.DropFilesListSubDirs;
   ColTemplates.LoadFromIni(ini);
   LoadFromIni(ini, kLastListingSection, false);
   AfterLoadSettings();
@@ -221,8 +253,6 @@ void TListing::ApplyRunSettings() {
   s.SortField = Columns.SortField();
   s.SortDirectionAsc = Columns.SortAsc();
   s.Filters = Filters;
-  s.Filters.FileMask = MaskChoice.IncludeField;
-  s.Filters.FileMaskExclude = MaskChoice.ExcludeField;
   s.DirRealDepth = Program.DirRealDepth;
   Layout.ApplyTo(s);
 }

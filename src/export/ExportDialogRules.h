@@ -113,6 +113,8 @@ class FieldPage {
   /// Rebuilds the list from the fields, keeping those whose caption contains `filter`
   /// (letter case ignored); items selected before stay selected.
   void FilterFields(const std::string& filter);
+  /// The filter the list shows.
+  const std::string& Filter() const { return FFilter; }
 
   /// The fields shown, in list order.
   const std::vector<TExpField*>& Items() const { return FItems; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "export/ExportDialogRules.h"
 #include "export/MarkupWriters.h"
 #include "export/TextWriters.h"
 #include "foundation/LmIni.h"
@@ -511,18 +512,13 @@ ExportRunResult RunExport(TExportAssi& assi, TExportSettings& settings, bool pre
   return runner.Run();
 }
 
-namespace {
-
-// One stored section of export settings: the settings, the field properties and whatever
-// the services keep beside them (page setup, PDF options).
-void LoadExportSection(TLmIni& ini, const std::string& section, TExportAssi& assi,
+void LoadExportSection(TCustomIniFile& ini, const std::string& section, TExportAssi& assi,
                        TExportSettings& settings, ExportServices& services) {
   settings.Load(ini, section, assi.HtmlTemplateID);
   LoadFieldProps(assi.Fields, ini, section, assi.FieldsAllowMove, assi.FieldsAllowHide);
   if (services.OnLoadSettings) services.OnLoadSettings(ini, section);
+  ApplyEvenLineFontRule(assi, settings);
 }
-
-}  // namespace
 
 bool LoadExportProfile(TExportAssi& assi, const std::string& profileName,
                        TExportSettings& settings, ExportServices& services) {

@@ -103,6 +103,14 @@ bool RunBatchExport(TExportAssi& assi, const std::string& profileName,
 bool LoadExportProfile(TExportAssi& assi, const std::string& profileName,
                        TExportSettings& settings, ExportServices& services);
 
+/// Loads one stored section of export settings (the window's last state or an export
+/// template): the settings, the field choices, whatever the services keep beside them
+/// (OnLoadSettings: page setup, PDF options), then the rule that the even lines' font follows
+/// the odd lines' where only its colour can be picked. The export window and batch mode both
+/// load through here, so a template gives the same export in both.
+void LoadExportSection(TCustomIniFile& ini, const std::string& section, TExportAssi& assi,
+                       TExportSettings& settings, ExportServices& services);
+
 /// The names of the export profiles stored in a settings file, in their stored order.
 std::vector<std::string> ExportProfileNames(const std::string& iniFileName);
 

@@ -246,8 +246,8 @@ void FilesPage::RefreshMasks() {
   FTemplate->clear();
   for (const auto& entry : FListing.MaskChoice.Entries) FTemplate->addItem(Q(entry.Caption));
   FTemplate->setCurrentIndex(FListing.MaskChoice.Selected);
-  FInclude->setText(Q(FListing.MaskChoice.IncludeField));
-  FExclude->setText(Q(FListing.MaskChoice.ExcludeField));
+  FInclude->setText(Q(FListing.MaskChoice.IncludeField()));
+  FExclude->setText(Q(FListing.MaskChoice.ExcludeField()));
   FUpdating = was;
 }
 

@@ -269,7 +269,7 @@ bool FolderPage::eventFilter(QObject* watched, QEvent* event) {
       if (e->source() == FTree) {
         // A folder dragged from the tree: the tree's selection, with the default depth.
         if (const auto folder = TreeFolder())
-          FListing.FolderEditor.AddFolder(*folder, FListing.FolderEditor.TreeSubDirsNew);
+          FListing.FolderEditor.AddFolder(*folder, FListing.Program.TreeSubDirsNew);
       } else {
         DropMime(e->mimeData());
       }
@@ -307,7 +307,7 @@ void FolderPage::Refresh() {
     item->setIcon(0, f->FIgnore ? excludedIcon : folderIcon);
   }
   FUpdating = false;
-  FDefaultLabel->setText(Q(DefaultDepthLabel(FListing.FolderEditor.TreeSubDirsNew)));
+  FDefaultLabel->setText(Q(DefaultDepthLabel(FListing.Program.TreeSubDirsNew)));
   SelectRows(keep);
 }
 
@@ -379,7 +379,7 @@ void FolderPage::ChangeDefaultDepth() {
   auto* box = new QGroupBox(QStringLiteral("Unterordner auflisten"), &dialog);
   auto* bl = new QVBoxLayout(box);
   auto* selector = new DepthSelector(box);
-  selector->SetFolderDepth(FListing.FolderEditor.TreeSubDirsNew);
+  selector->SetFolderDepth(FListing.Program.TreeSubDirsNew);
   bl->addWidget(selector);
   auto* buttons = new QDialogButtonBox(&dialog);
   Named(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), QStringLiteral("OK"))
@@ -391,9 +391,8 @@ void FolderPage::ChangeDefaultDepth() {
   layout->addWidget(box);
   layout->addWidget(buttons);
   if (dialog.exec() != QDialog::Accepted) return;
-  FListing.FolderEditor.TreeSubDirsNew = selector->FolderDepth();
   FListing.Program.TreeSubDirsNew = selector->FolderDepth();
-  FDefaultLabel->setText(Q(DefaultDepthLabel(FListing.FolderEditor.TreeSubDirsNew)));
+  FDefaultLabel->setText(Q(DefaultDepthLabel(FListing.Program.TreeSubDirsNew)));
 }
 
 void FolderPage::OpenSelected() {

@@ -154,8 +154,6 @@ void MainWindow::Start(const TCommandLine& commandLine) {
 }
 
 void MainWindow::ApplyProgramSettings() {
-  FListing->FolderEditor.TreeSubDirsNew = FListing->Program.TreeSubDirsNew;
-  FListing->FolderEditor.DropFilesListSubDirs = FListing->Program.DropFilesListSubDirs;
   FEscape->setEnabled(FListing->Program.EscExit);
 }
 
@@ -334,7 +332,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     FListing->Search.TerminateSearchThread();
     FFolderPage->SaveSourceChoice();
     if (FPanelSized) FListing->Program.GbDirSelWidth = FFolderPage->Splitter()->sizes().value(0);
-    FListing->Program.TreeSubDirsNew = FListing->FolderEditor.TreeSubDirsNew;
     FListing->SaveSettings();
   }
   event->accept();

@@ -55,49 +55,26 @@ bool TLayoutOptions::EffectiveShowEmptyDirs() const {
   return ListStyle == TListLayout::Tree || ShowEmptyDirs;
 }
 
-namespace {
+TListLayout ListStyleForm::Read(TCustomIniFile& ini, std::string_view section,
+                                std::string_view key, TListLayout def) const {
+  const std::int64_t value = ini.ReadInteger(section, key, ListStyleToInt(def));
+  return value == 0 || value == 1 || value == 2 ? IntToListStyle(value) : def;
+}
 
-std::string ReadSymbol(TCustomIniFile& ini, const std::string& section, const char* key,
-                       const char* def) {
+void ListStyleForm::Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                          TListLayout value) const {
+  ini.WriteInteger(section, key, ListStyleToInt(value));
+}
+
+std::string TreeSymbolForm::Read(TCustomIniFile& ini, std::string_view section,
+                                 std::string_view key, const std::string& def) const {
   const std::string stored = ini.ReadString(section, key, "");
-  return stored.empty() ? std::string(def) : UnescapeTreeSymbol(stored);
+  return stored.empty() ? def : UnescapeTreeSymbol(stored);
 }
 
-}  // namespace
-
-void TLayoutOptions::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  ini.WriteBool(section, "ShowDirFileCount", ShowDirFileCount);
-  ini.WriteBool(section, "ShowDirSize", ShowDirSize);
-  ini.WriteBool(section, "ShowDirSizeNice", ShowDirSizeNice);
-  ini.WriteBool(section, "ShowEmptyDirs", ShowEmptyDirs);
-  ini.WriteBool(section, "HeaderFooterCSVwithCols", HeaderFooterCSVwithCols);
-  ini.WriteBool(section, "ShowVolumeName", ShowVolumeName);
-  ini.WriteInteger(section, "DirFileSizeCountSubDirs", DirFileSizeCountSubDirs);
-  ini.WriteInteger(section, "ListStyle", ListStyleToInt(ListStyle));
-  ini.WriteString(section, "TreeDirSymbol", EscapeTreeSymbol(TreeDirSymbol));
-  ini.WriteString(section, "TreeDirLastSymbol", EscapeTreeSymbol(TreeDirLastSymbol));
-  ini.WriteString(section, "TreeLevelSymbol", EscapeTreeSymbol(TreeLevelSymbol));
-  ini.WriteBool(section, "GroupHeader", GroupHeader);
-  ini.WriteBool(section, "FooterFileCount", FooterFileCount);
-  ini.WriteBool(section, "FooterFileSize", FooterFileSize);
-}
-
-void TLayoutOptions::LoadFromIni(TCustomIniFile& ini, const std::string& section) {
-  ShowDirFileCount = ini.ReadBool(section, "ShowDirFileCount", true);
-  ShowDirSize = ini.ReadBool(section, "ShowDirSize", true);
-  ShowDirSizeNice = ini.ReadBool(section, "ShowDirSizeNice", true);
-  ShowEmptyDirs = ini.ReadBool(section, "ShowEmptyDirs", true);
-  HeaderFooterCSVwithCols = ini.ReadBool(section, "HeaderFooterCSVwithCols", false);
-  ShowVolumeName = ini.ReadBool(section, "ShowVolumeName", true);
-  const auto count = ini.ReadInteger(section, "DirFileSizeCountSubDirs", 0);
-  DirFileSizeCountSubDirs = count == 1 ? dcSubDirsToLevel : count == 2 ? dcSubDirsAll : dcOwnFiles;
-  ListStyle = IntToListStyle(ini.ReadInteger(section, "ListStyle", 0));
-  TreeDirSymbol = ReadSymbol(ini, section, "TreeDirSymbol", kDefaultTreeDirSymbol);
-  TreeDirLastSymbol = ReadSymbol(ini, section, "TreeDirLastSymbol", kDefaultTreeDirLastSymbol);
-  TreeLevelSymbol = ReadSymbol(ini, section, "TreeLevelSymbol", kDefaultTreeLevelSymbol);
-  GroupHeader = ini.ReadBool(section, "GroupHeader", true);
-  FooterFileCount = ini.ReadBool(section, "FooterFileCount", true);
-  FooterFileSize = ini.ReadBool(section, "FooterFileSize", true);
+void TreeSymbolForm::Write(TCustomIniFile& ini, std::string_view section,
+                           std::string_view key, const std::string& value) const {
+  ini.WriteString(section, key, EscapeTreeSymbol(value));
 }
 
 void TLayoutOptions::ApplyTo(TSearchRunSettings& settings) const {

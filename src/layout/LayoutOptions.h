@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/IniFile.h"
+#include "foundation/SettingsKeys.h"
 #include "scan/SearchRun.h"
 
 namespace lw {
@@ -36,44 +37,88 @@ int ListStyleToInt(TListLayout layout);
 /// Any value other than 1 and 2 gives the file list.
 TListLayout IntToListStyle(long long value);
 
+/// "ListStyle": 0 file list, 1 folder list, 2 tree; any other number reads as the default.
+struct ListStyleForm {
+  TListLayout Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                   TListLayout def) const;
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             TListLayout value) const;
+};
+
+/// A tree symbol in its stored form (EscapeTreeSymbol); an empty stored value reads as the
+/// default.
+struct TreeSymbolForm {
+  std::string Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                   const std::string& def) const;
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             const std::string& value) const;
+};
+
 struct TLayoutOptions {
+  /// Every option at its default.
+  TLayoutOptions() { ResetKeys(*this); }
+
   // --- group "Layout"
-  TListLayout ListStyle = TListLayout::List;  ///< "ListStyle"
-  bool ShowEmptyDirs = true;                  ///< "Leere Ordner ausgeben"
-  std::string TreeLevelSymbol = kDefaultTreeLevelSymbol;      ///< "Ebene einrücken mit"
-  std::string TreeDirSymbol = kDefaultTreeDirSymbol;          ///< "Ordnersymbol"
-  std::string TreeDirLastSymbol = kDefaultTreeDirLastSymbol;  ///< "Ordnersymbol Ende"
+  TListLayout ListStyle;          ///< "ListStyle"
+  bool ShowEmptyDirs;             ///< "Leere Ordner ausgeben"
+  std::string TreeLevelSymbol;    ///< "Ebene einrücken mit"
+  std::string TreeDirSymbol;      ///< "Ordnersymbol"
+  std::string TreeDirLastSymbol;  ///< "Ordnersymbol Ende"
 
   // --- group "Kopf-/Fußzeile"
-  bool GroupHeader = true;       ///< "Kopfzeile mit Ordnername"
-  bool ShowDirFileCount = true;  ///< "Dateianzahl im Ordner"
-  bool ShowDirSize = true;       ///< "Ordnergröße"
-  bool ShowDirSizeNice = true;   ///< "in größter Maßeinheit"
-  TDirCountMode DirFileSizeCountSubDirs = dcOwnFiles;
-  bool ShowVolumeName = true;            ///< "Laufwerksnamen anzeigen, ..."
-  bool HeaderFooterCSVwithCols = false;  ///< "CSV mehrspaltig"
-  bool FooterFileCount = true;           ///< "Anzahl aller Dateien"
-  bool FooterFileSize = true;            ///< "Größe aller Dateien"
+  bool GroupHeader;       ///< "Kopfzeile mit Ordnername"
+  bool ShowDirFileCount;  ///< "Dateianzahl im Ordner"
+  bool ShowDirSize;       ///< "Ordnergröße"
+  bool ShowDirSizeNice;   ///< "in größter Maßeinheit"
+  TDirCountMode DirFileSizeCountSubDirs;
+  bool ShowVolumeName;           ///< "Laufwerksnamen anzeigen, ..."
+  bool HeaderFooterCSVwithCols;  ///< "CSV mehrspaltig"
+  bool FooterFileCount;          ///< "Anzahl aller Dateien"
+  bool FooterFileSize;           ///< "Größe aller Dateien"
 
   /// Empty folders are listed: the box is ticked, or it is disabled (tree layout).
   bool EffectiveShowEmptyDirs() const;
   /// The statistics count the folders below as well (either "inkl. Unterordner" choice).
   bool CountsWithSubDirs() const { return DirFileSizeCountSubDirs != dcOwnFiles; }
 
-  /// Writes the keys in the order of the listing section: "ShowDirFileCount", "ShowDirSize",
-  /// "ShowDirSizeNice", "ShowEmptyDirs", "HeaderFooterCSVwithCols", "ShowVolumeName",
-  /// "DirFileSizeCountSubDirs", "ListStyle", "TreeDirSymbol", "TreeDirLastSymbol",
-  /// "TreeLevelSymbol", "GroupHeader", "FooterFileCount", "FooterFileSize".
-  void SaveToIni(TCustomIniFile& ini, const std::string& section) const;
-  /// Reads the same keys; a missing key takes its default, a "ListStyle" or
-  /// "DirFileSizeCountSubDirs" outside its choices reads as 0, an empty or missing symbol
-  /// gives the default symbol.
-  void LoadFromIni(TCustomIniFile& ini, const std::string& section);
+  /// The keys in the order of the listing section, with their defaults; a number outside
+  /// the choices reads as 0.
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys);
+
+  void SaveToIni(TCustomIniFile& ini, const std::string& section) const {
+    SaveKeys(*this, ini, section);
+  }
+  void LoadFromIni(TCustomIniFile& ini, const std::string& section) {
+    LoadKeys(*this, ini, section);
+  }
 
   /// What a search run takes from the page: layout, folder grouping, whether empty folders
   /// are listed, counting in all levels, the tree symbols.
   void ApplyTo(TSearchRunSettings& settings) const;
 };
+
+template <class Self, class Keys>
+void TLayoutOptions::DeclareKeys(Self& self, Keys& keys) {
+  keys.Bool("ShowDirFileCount", self.ShowDirFileCount, true);
+  keys.Bool("ShowDirSize", self.ShowDirSize, true);
+  keys.Bool("ShowDirSizeNice", self.ShowDirSizeNice, true);
+  keys.Bool("ShowEmptyDirs", self.ShowEmptyDirs, true);
+  keys.Bool("HeaderFooterCSVwithCols", self.HeaderFooterCSVwithCols, false);
+  keys.Bool("ShowVolumeName", self.ShowVolumeName, true);
+  keys.Key("DirFileSizeCountSubDirs", self.DirFileSizeCountSubDirs, dcOwnFiles,
+           OrdinalForm<TDirCountMode>{3});
+  keys.Key("ListStyle", self.ListStyle, TListLayout::List, ListStyleForm{});
+  keys.Key("TreeDirSymbol", self.TreeDirSymbol, std::string(kDefaultTreeDirSymbol),
+           TreeSymbolForm{});
+  keys.Key("TreeDirLastSymbol", self.TreeDirLastSymbol, std::string(kDefaultTreeDirLastSymbol),
+           TreeSymbolForm{});
+  keys.Key("TreeLevelSymbol", self.TreeLevelSymbol, std::string(kDefaultTreeLevelSymbol),
+           TreeSymbolForm{});
+  keys.Bool("GroupHeader", self.GroupHeader, true);
+  keys.Bool("FooterFileCount", self.FooterFileCount, true);
+  keys.Bool("FooterFileSize", self.FooterFileSize, true);
+}
 
 /// Which controls of the page are enabled (and whether the note of the columns page shows).
 struct TLayoutPageEnabling {

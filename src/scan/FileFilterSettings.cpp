@@ -11,51 +11,36 @@ namespace lw {
 
 namespace {
 
-constexpr const char* kMaskSection = "Settings";
-
-std::uint8_t ReadTriState(TCustomIniFile& ini, const std::string& section, const char* key) {
-  const std::string v = ini.ReadString(section, key, "?");
-  if (v == "1") return asSet;
-  if (v == "0") return asNotSet;
-  return asIgnore;
-}
-
-const char* TriStateText(std::uint8_t state) {
-  switch (state) {
-    case asSet: return "1";
-    case asNotSet: return "0";
-    default: return "?";
-  }
-}
-
-// Settings files come from outside: a value that does not fit its form keeps the default.
-template <typename Read, typename T>
-auto Safely(Read read, T def) -> decltype(read()) {
-  try {
-    return read();
-  } catch (...) {
-    return def;
-  }
-}
-
 int ClampIndex(std::int64_t value, int count) {
   return value < 0 || value >= count ? 0 : static_cast<int>(value);
 }
 
 }  // namespace
 
+// --- keys
+
+std::uint8_t TriStateForm::Read(TCustomIniFile& ini, std::string_view section,
+                                std::string_view key, std::uint8_t def) const {
+  const std::string v =
+      ini.ReadString(section, key, def == asSet ? "1" : def == asNotSet ? "0" : "?");
+  if (v == "1") return asSet;
+  if (v == "0") return asNotSet;
+  return asIgnore;
+}
+
+void TriStateForm::Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                         std::uint8_t value) const {
+  ini.WriteString(section, key, value == asSet ? "1" : value == asNotSet ? "0" : "?");
+}
+
 // --- groups
 
 void TFileExtItem::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  ini.WriteString(section, "Caption", Caption);
-  ini.WriteString(section, "Extensions", Extensions);
-  ini.WriteString(section, "ExtensionsExclude", ExtensionsExclude);
+  SaveKeys(*this, ini, section);
 }
 
 void TFileExtItem::LoadFromIni(TCustomIniFile& ini, const std::string& section) {
-  Caption = ini.ReadString(section, "Caption", "");
-  Extensions = ini.ReadString(section, "Extensions", "");
-  ExtensionsExclude = ini.ReadString(section, "ExtensionsExclude", "");
+  LoadKeys(*this, ini, section);
 }
 
 void TFileExtItem::Assign(const TLmPersistent& source) {
@@ -86,6 +71,14 @@ void TFileExtList::CreateSystemGroups(const SystemGroupMasks& masks) {
 
 void TFileMaskChoice::DisplayFileMasks(const TFileExtList& groups, const std::string& actualMask,
                                        const std::string& actualMaskExclude) {
+  // Copies first: the arguments may be the very fields that are set here.
+  std::string mask = actualMask, exclude = actualMaskExclude;
+  FMasks.FileMask = std::move(mask);
+  FMasks.FileMaskExclude = std::move(exclude);
+  DisplayFileMasks(groups);
+}
+
+void TFileMaskChoice::DisplayFileMasks(const TFileExtList& groups) {
   Entries.clear();
   Entries.push_back({kUserDefined, nullptr});
   for (const TFileExtItem* g : groups)
@@ -101,14 +94,15 @@ void TFileMaskChoice::DisplayFileMasks(const TFileExtList& groups, const std::st
   Selected = 0;
   for (std::size_t i = 1; i < Entries.size(); ++i) {
     const TFileExtItem* g = Entries[i].Group;
-    if (SameText(g->Extensions, actualMask) && SameText(g->ExtensionsExclude, actualMaskExclude)) {
+    if (SameText(g->Extensions, FMasks.FileMask) &&
+        SameText(g->ExtensionsExclude, FMasks.FileMaskExclude)) {
       Selected = static_cast<int>(i);
       break;
     }
   }
   if (Selected == 0) {
-    UserFileMask = actualMask;
-    UserFileMaskExclude = actualMaskExclude;
+    FMasks.UserFileMask = FMasks.FileMask;
+    FMasks.UserFileMaskExclude = FMasks.FileMaskExclude;
   }
   Choose(Selected);
 }
@@ -117,23 +111,23 @@ void TFileMaskChoice::Choose(int index) {
   if (index < 0 || index >= static_cast<int>(Entries.size())) return;
   Selected = index;
   if (const TFileExtItem* g = Entries[static_cast<std::size_t>(index)].Group) {
-    IncludeField = g->Extensions;
-    ExcludeField = g->ExtensionsExclude;
+    FMasks.FileMask = g->Extensions;
+    FMasks.FileMaskExclude = g->ExtensionsExclude;
   } else {
-    IncludeField = UserFileMask;
-    ExcludeField = UserFileMaskExclude;
+    FMasks.FileMask = FMasks.UserFileMask;
+    FMasks.FileMaskExclude = FMasks.UserFileMaskExclude;
   }
 }
 
 void TFileMaskChoice::IncludeTyped(const std::string& text) {
-  IncludeField = text;
-  UserFileMask = text;
+  FMasks.FileMask = text;
+  FMasks.UserFileMask = text;
   Selected = 0;
 }
 
 void TFileMaskChoice::ExcludeTyped(const std::string& text) {
-  ExcludeField = text;
-  UserFileMaskExclude = text;
+  FMasks.FileMaskExclude = text;
+  FMasks.UserFileMaskExclude = text;
   Selected = 0;
 }
 
@@ -146,59 +140,27 @@ const std::array<const char*, 10> TFileFilterSettings::kAttributeKeys = {
 
 TFileFilterSettings TFileFilterSettings::Defaults(TDateTime now) {
   TFileFilterSettings s;
-  s.FileDateMin = s.FileDateMax = std::floor(now);
-  s.FileTimeMin = s.FileTimeMax = now - std::floor(now);
+  s.Reset(now);
   return s;
 }
 
-void TFileFilterSettings::LoadFromIni(TCustomIniFile& ini, const std::string& section, TDateTime now) {
-  const TFileFilterSettings d = Defaults(now);
-  UserFileMask = ini.ReadString(kMaskSection, "UserFileMask", "*.*");
-  UserFileMaskExclude = ini.ReadString(kMaskSection, "UserFileMaskExclude", "");
-  FileMask = ini.ReadString(kMaskSection, "FileMask", "*.*");
-  FileMaskExclude = ini.ReadString(kMaskSection, "FileMaskExclude", "");
-  DateType = ClampIndex(Safely([&] { return ini.ReadInteger(section, "DateType", 0); }, 0), 4);
-  FileDatePeriod = Safely([&] { return ini.ReadBool(section, "FileDatePeriod", true); }, true);
-  const std::int64_t count = Safely([&] { return ini.ReadInteger(section, "FileDatePeriodValue", 0); }, 0);
-  FileDatePeriodValue = count < 0 ? 0 : static_cast<int>(std::min<std::int64_t>(count, 1000000));
-  FileDatePeriodType = ClampIndex(Safely([&] { return ini.ReadInteger(section, "FileDatePeriodType", 0); }, 0), 6);
-  FileDateMinUse = Safely([&] { return ini.ReadBool(section, "FileDateMinUse", false); }, false);
-  FileDateMaxUse = Safely([&] { return ini.ReadBool(section, "FileDateMaxUse", false); }, false);
-  FileDateMin = std::floor(Safely([&] { return ini.ReadDate(section, "FileDateMin", d.FileDateMin); }, d.FileDateMin));
-  FileDateMax = std::floor(Safely([&] { return ini.ReadDate(section, "FileDateMax", d.FileDateMax); }, d.FileDateMax));
-  const TDateTime tmin = Safely([&] { return ini.ReadTime(section, "FileTimeMin", d.FileTimeMin); }, d.FileTimeMin);
-  const TDateTime tmax = Safely([&] { return ini.ReadTime(section, "FileTimeMax", d.FileTimeMax); }, d.FileTimeMax);
-  FileTimeMin = tmin - std::floor(tmin);
-  FileTimeMax = tmax - std::floor(tmax);
-  FileSizeMin = Safely([&] { return ini.ReadBool(section, "FileSizeMin", false); }, false);
-  FileSizeMax = Safely([&] { return ini.ReadBool(section, "FileSizeMax", false); }, false);
-  FileSizeMinValue = ini.ReadString(section, "FileSizeMinValue", "");
-  FileSizeMaxValue = ini.ReadString(section, "FileSizeMaxValue", "");
-  for (std::size_t i = 0; i < kAttributeKeys.size(); ++i)
-    Attributes[i] = ReadTriState(ini, section, kAttributeKeys[i]);
+void TFileFilterSettings::Reset(TDateTime now) {
+  KeyDefaults keys;
+  DeclareMaskKeys(*this, keys);
+  DeclareKeys(*this, keys, now);
+}
+
+void TFileFilterSettings::LoadFromIni(TCustomIniFile& ini, const std::string& section,
+                                      TDateTime now) {
+  IniKeyReader keys(ini, section);
+  keys.InSection(kFileMaskSection, [&] { DeclareMaskKeys(*this, keys); });
+  DeclareKeys(*this, keys, now);
 }
 
 void TFileFilterSettings::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  ini.WriteString(kMaskSection, "UserFileMask", UserFileMask);
-  ini.WriteString(kMaskSection, "UserFileMaskExclude", UserFileMaskExclude);
-  ini.WriteString(kMaskSection, "FileMask", FileMask);
-  ini.WriteString(kMaskSection, "FileMaskExclude", FileMaskExclude);
-  ini.WriteInteger(section, "DateType", DateType);
-  ini.WriteBool(section, "FileDatePeriod", FileDatePeriod);
-  ini.WriteInteger(section, "FileDatePeriodValue", FileDatePeriodValue);
-  ini.WriteInteger(section, "FileDatePeriodType", FileDatePeriodType);
-  ini.WriteBool(section, "FileDateMinUse", FileDateMinUse);
-  ini.WriteBool(section, "FileDateMaxUse", FileDateMaxUse);
-  ini.WriteDate(section, "FileDateMin", FileDateMin);
-  ini.WriteDate(section, "FileDateMax", FileDateMax);
-  ini.WriteTime(section, "FileTimeMin", FileTimeMin);
-  ini.WriteTime(section, "FileTimeMax", FileTimeMax);
-  ini.WriteBool(section, "FileSizeMin", FileSizeMin);
-  ini.WriteBool(section, "FileSizeMax", FileSizeMax);
-  ini.WriteString(section, "FileSizeMinValue", FileSizeMinValue);
-  ini.WriteString(section, "FileSizeMaxValue", FileSizeMaxValue);
-  for (std::size_t i = 0; i < kAttributeKeys.size(); ++i)
-    ini.WriteString(section, kAttributeKeys[i], TriStateText(Attributes[i]));
+  IniKeyWriter keys(ini, section);
+  keys.InSection(kFileMaskSection, [&] { DeclareMaskKeys(*this, keys); });
+  DeclareKeys(*this, keys, 0);
 }
 
 TFileDateType TFileFilterSettings::DateTypeValue() const {

@@ -126,12 +126,9 @@ void TFileMaskEditor::Help() { FMessages.Info(FileMaskHelpText()); }
 
 bool TFileMaskEditor::Ok(TFileExtList& target, TFileMaskChoice& choice) {
   if (EntryModified() && !Save()) return false;
-  // The choice's entries point into `target`: rebuild them right after the copy, from
-  // copies of the field texts.
-  const std::string include = choice.IncludeField;
-  const std::string exclude = choice.ExcludeField;
+  // The choice's entries point into `target`: rebuild them right after the copy.
   target.Assign(FGroups);
-  choice.DisplayFileMasks(target, include, exclude);
+  choice.DisplayFileMasks(target);
   FListChanged = false;
   return true;
 }

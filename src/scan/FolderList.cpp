@@ -41,25 +41,11 @@ std::string TDirFolder::DepthText() const {
 }
 
 void TDirFolder::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  ini.WriteString(section, "Folder", FDir);
-  ini.WriteInteger(section, "SubDirs", FFolderDepth);
-  ini.WriteBool(section, "Ignore", FIgnore);
+  SaveKeys(*this, ini, section);
 }
 
 void TDirFolder::LoadFromIni(TCustomIniFile& ini, const std::string& section) {
-  FDir = ini.ReadString(section, "Folder", "");
-  std::int64_t depth = -1;
-  try {
-    depth = ini.ReadInteger(section, "SubDirs", -1);
-  } catch (...) {  // not a number: all levels, as when missing
-  }
-  // A depth outside the 32-bit range cannot come from the program: take all levels.
-  FFolderDepth = depth < INT32_MIN || depth > INT32_MAX ? -1 : static_cast<std::int32_t>(depth);
-  try {
-    FIgnore = ini.ReadBool(section, "Ignore", false);
-  } catch (...) {
-    FIgnore = false;
-  }
+  LoadKeys(*this, ini, section);
   FSubDirsListed = 0;
 }
 
@@ -120,7 +106,7 @@ void TFolderListEditor::AddFromTree(const std::optional<std::string>& selected) 
     return;
   }
   if (DirIsInList(*selected, false)) return;
-  AddFolder(*selected, TreeSubDirsNew);
+  AddFolder(*selected, NewFolderDepth());
 }
 
 bool TFolderListEditor::AddFromEdit(const std::string& text) {
@@ -136,7 +122,7 @@ bool TFolderListEditor::AddFromEdit(const std::string& text) {
                          " existiert nicht. Ordner trotzdem hinzufügen?",
                      mbYes | mbNo, mbNo) != mbYes)
     return false;
-  AddFolder(folder, TreeSubDirsNew);
+  AddFolder(folder, NewFolderDepth());
   return true;
 }
 
@@ -146,7 +132,7 @@ void TFolderListEditor::AddFromClipboard(const std::vector<std::string>& fileLis
   auto handle = [&](const std::string& path) {
     if (path.empty()) return;
     if (DirIsInList(path, true)) ++skipped;
-    else AddFolder(path, TreeSubDirsNew);
+    else AddFolder(path, NewFolderDepth());
   };
   if (!fileList.empty()) {
     for (const auto& path : fileList) handle(path);
@@ -184,7 +170,7 @@ void TFolderListEditor::AddFromClipboard(const std::vector<std::string>& fileLis
 
 void TFolderListEditor::AddDropped(const std::vector<std::string>& paths) {
   for (const auto& path : paths)
-    if (IsFolder(path) && !DirIsInList(path, true)) AddFolder(path, DropFilesListSubDirs);
+    if (IsFolder(path) && !DirIsInList(path, true)) AddFolder(path, DroppedFolderDepth());
 }
 
 int TFolderListEditor::RemoveEntries(std::vector<int> indexes) {

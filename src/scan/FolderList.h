@@ -10,6 +10,7 @@
 
 #include "foundation/LmList.h"
 #include "foundation/Messages.h"
+#include "foundation/SettingsKeys.h"
 
 namespace lw {
 
@@ -23,7 +24,8 @@ std::string GetFolderDepthStr(std::int32_t depth);
 
 class TDirFolder : public TLmPersistent {
  public:
-  TDirFolder() = default;
+  /// No folder, all levels, not excluded.
+  TDirFolder() { ResetKeys(*this); }
   TDirFolder(const std::string& dir, std::int32_t depth, bool ignore = false)
       : FFolderDepth(depth), FIgnore(ignore) {
     SetDir(dir);
@@ -34,16 +36,23 @@ class TDirFolder : public TLmPersistent {
   void SetDir(const std::string& dir) { FDir = NormalizeFolderPath(dir); }
 
   /// -1 all levels, 0 none, n down to level n.
-  std::int32_t FFolderDepth = -1;
+  std::int32_t FFolderDepth;
   /// Per search run: folders at or below this one with matching files.
   std::int32_t FSubDirsListed = 0;
   /// Excluded ("Ordner ausschließen").
-  bool FIgnore = false;
+  bool FIgnore;
 
   /// The depth text of the list ("Keine und Ordner ausschließen" when excluded).
   std::string DepthText() const;
 
-  /// Keys "Folder" (the path as stored), "SubDirs" (default -1), "Ignore" (default false).
+  /// Keys "Folder" (the path as stored), "SubDirs" (default -1; a number outside the 32-bit
+  /// range cannot come from the program and reads as -1), "Ignore" (default false).
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys) {
+    keys.String("Folder", self.FDir, "");
+    keys.Int("SubDirs", self.FFolderDepth, -1);
+    keys.Bool("Ignore", self.FIgnore, false);
+  }
   void SaveToIni(TCustomIniFile& ini, const std::string& section) const override;
   void LoadFromIni(TCustomIniFile& ini, const std::string& section) override;
   void Assign(const TLmPersistent& source) override;
@@ -76,10 +85,11 @@ class TFolderListEditor {
   TFolderListEditor(TDirFolderList& folders, IMessages& messages)
       : FFolders(folders), FMessages(messages) {}
 
-  /// Depth of folders added from the tree, the edit field or the clipboard ("TreeSubDirsNew").
-  std::int32_t TreeSubDirsNew = -1;
-  /// Depth of folders added by drag and drop ("DropFilesListSubDirs").
-  std::int32_t DropFilesListSubDirs = -1;
+  /// Depth of folders added from the tree, the edit field or the clipboard; the owner keeps
+  /// it ("TreeSubDirsNew"). Unset: all levels.
+  std::function<std::int32_t()> OnNewFolderDepth;
+  /// Depth of folders added by drag and drop ("DropFilesListSubDirs"). Unset: all levels.
+  std::function<std::int32_t()> OnDroppedFolderDepth;
   /// Called after an entry was appended (the window adds its row).
   std::function<void(int index)> OnAdded;
 
@@ -108,6 +118,11 @@ class TFolderListEditor {
   static bool CanMove(const std::vector<int>& indexes, int delta, int count);
 
  private:
+  std::int32_t NewFolderDepth() const { return OnNewFolderDepth ? OnNewFolderDepth() : -1; }
+  std::int32_t DroppedFolderDepth() const {
+    return OnDroppedFolderDepth ? OnDroppedFolderDepth() : -1;
+  }
+
   TDirFolderList& FFolders;
   IMessages& FMessages;
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/DateTime.h"
 #include "foundation/LmIni.h"
+#include "scan/FindFile.h"
 #include "support/TestDir.h"
 
 namespace lw {
@@ -36,7 +37,7 @@ TEST(Listing, AnEmptySettingsSectionLoadsTheDefaults) {
   EXPECT_EQ(o.listing.Layout.ListStyle, TListLayout::List);
   for (std::uint8_t a : o.listing.Filters.Attributes) EXPECT_EQ(a, 0);  // all "?"
   EXPECT_EQ(o.listing.Filters.FileDateMin, *TryEncodeDate(2026, 12, 13));
-  EXPECT_EQ(o.listing.MaskChoice.IncludeField, "*.*");
+  EXPECT_EQ(o.listing.MaskChoice.IncludeField(), "*.*");
 }
 
 TEST(Listing, UnknownColumnIdentifiersAreSkippedInOrder) {
@@ -91,8 +92,30 @@ TEST(Listing, ResettingKeepsTheFoldersAndResetsEverythingElse) {
   ASSERT_TRUE(o.listing.FileLS.FileNew());
   EXPECT_EQ(o.listing.FoldersUser.Count(), 1);
   EXPECT_EQ(o.listing.Columns.ChosenValues().size(), 4u);
-  EXPECT_EQ(o.listing.MaskChoice.IncludeField, "*.*");
+  EXPECT_EQ(o.listing.MaskChoice.IncludeField(), "*.*");
   EXPECT_EQ(o.listing.Caption(), "Veltrum Listwright - unbenannt");
+}
+
+// The masks and the depth of new folders have one owner each: what the template choice or the
+// options change is what the search and the folder editor use, without a copy to forget.
+TEST(Listing, MasksAndNewFolderDepthsHaveOneOwner) {
+  test::TestDir dir;
+  Owner o;
+  o.listing.MaskChoice.IncludeTyped("*.txt");
+  o.listing.MaskChoice.ExcludeTyped("~*");
+  EXPECT_EQ(o.listing.Filters.FileMask, "*.txt");
+  EXPECT_EQ(o.listing.Filters.UserFileMaskExclude, "~*");
+  TFindFile engine;
+  o.listing.Filters.ApplyTo(engine, o.listing.Now());
+  EXPECT_EQ(engine.FileMask, "*.txt");
+
+  o.listing.Program.TreeSubDirsNew = 2;
+  o.listing.Program.DropFilesListSubDirs = 0;
+  o.listing.FolderEditor.AddFromEdit(dir.MakeDir("neu"));
+  o.listing.FolderEditor.AddDropped({dir.MakeDir("gezogen")});
+  ASSERT_EQ(o.listing.FoldersUser.Count(), 2);
+  EXPECT_EQ(o.listing.FoldersUser[0]->FFolderDepth, 2);
+  EXPECT_EQ(o.listing.FoldersUser[1]->FFolderDepth, 0);
 }
 
 TEST(Listing, CommandLineFoldersAreAddedOnceWithTheirDepth) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "ExportFixture.h"
+#include "foundation/LmIni.h"
 
 namespace lw::test {
 namespace {
@@ -321,6 +322,36 @@ TEST_F(ExportRunTest, AFolderAsDestinationIsRefused) {
   EXPECT_FALSE(result.Exported);
   EXPECT_FALSE(std::filesystem::exists(dir / ".csv"));
   EXPECT_FALSE(messages.Records.empty());
+}
+
+}  // namespace
+}  // namespace lw::test
+
+namespace lw::test {
+namespace {
+
+// Batch mode and the export window load a template through the same loader: where only the
+// even lines' colour can be picked (tree layout, page formats), the even lines take the odd
+// lines' font in both.
+TEST_F(ExportRunTest, ATemplateLoadsAsTheExportWindowLoadsIt) {
+  {
+    TLmIni ini(assi.IniFileName);
+    TExportSettings stored;
+    stored.ExpFormat = efPDF;
+    stored.FontLinesOdd.Name = "Liberation Serif";
+    stored.FontLinesOdd.Size = 9;
+    stored.FontLinesEven.Name = "Arial";
+    stored.FontLinesEven.Color = 0x0000FF;
+    stored.Save(ini, "ExportProfile1", 0);
+    ini.WriteString("ExportProfile1", "Name", "Baum");
+    ini.WriteInteger("ExportProfile1", "ProfileID", 1);
+  }
+  assi.EvenLinesPickColorOnly = true;
+  TExportSettings loaded;
+  ASSERT_TRUE(LoadExportProfile(assi, "Baum", loaded, services));
+  EXPECT_EQ(loaded.FontLinesEven.Name, "Liberation Serif");
+  EXPECT_EQ(loaded.FontLinesEven.Size, 9);
+  EXPECT_EQ(loaded.FontLinesEven.Color, 0x0000FF);  // the colour stays the even lines' own
 }
 
 }  // namespace

@@ -324,13 +324,13 @@ TEST(WizardWindow, ClosingSavesTheListingAndTheNextStartReadsIt) {
     ScriptedMessages messages;
     MainWindow window(&messages, settings);
     window.Listing().Columns.Load({fstFileSizeBytes, fstFileExt}, fstNone, true);
-    window.Listing().FolderEditor.TreeSubDirsNew = 3;
+    window.Listing().Program.TreeSubDirsNew = 3;
     window.close();
   }
   ScriptedMessages messages;
   MainWindow window(&messages, settings);
   EXPECT_EQ(window.Listing().Columns.ChosenValues(), (std::vector<TFileSelType>{fstFileSizeBytes, fstFileExt}));
-  EXPECT_EQ(window.Listing().FolderEditor.TreeSubDirsNew, 3);
+  EXPECT_EQ(window.Listing().Program.TreeSubDirsNew, 3);
   EXPECT_EQ(window.Columns()->ChosenList()->topLevelItemCount(), 2);
 }
 

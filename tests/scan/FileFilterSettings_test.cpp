@@ -37,30 +37,31 @@ TEST(FileExtGroups, TemplateChoiceFollowsTheMasks) {
   list.Add(std::make_unique<TFileExtItem>("zeta", "*.z"));
   list.Add(std::make_unique<TFileExtItem>("Alpha", "*.a", "x*"));
   list.CreateSystemGroups(kMasks);
-  TFileMaskChoice choice;
+  TFileFilterSettings masks;
+  TFileMaskChoice choice(masks);
   choice.DisplayFileMasks(list, "*.MP3;*.wav", "");
   std::vector<std::string> captions;
   for (const auto& e : choice.Entries) captions.push_back(e.Caption);
   EXPECT_EQ(captions, (std::vector<std::string>{"(Benutzerdefiniert)", "Alle Dateien", "Bild-Dateien",
                                                 "Audio-Dateien", "Video-Dateien", "Alpha", "zeta"}));
   EXPECT_EQ(choice.Entries[choice.Selected].Caption, "Audio-Dateien");
-  EXPECT_EQ(choice.IncludeField, "*.mp3;*.wav");
+  EXPECT_EQ(choice.IncludeField(), "*.mp3;*.wav");
 
   // One changed character: the user's own masks.
   choice.IncludeTyped("*.mp3;*.wa");
   EXPECT_EQ(choice.Selected, 0);
-  EXPECT_EQ(choice.UserFileMask, "*.mp3;*.wa");
+  EXPECT_EQ(choice.UserFileMask(), "*.mp3;*.wa");
   choice.Choose(5);
-  EXPECT_EQ(choice.IncludeField, "*.a");
-  EXPECT_EQ(choice.ExcludeField, "x*");
+  EXPECT_EQ(choice.IncludeField(), "*.a");
+  EXPECT_EQ(choice.ExcludeField(), "x*");
   choice.Choose(0);
-  EXPECT_EQ(choice.IncludeField, "*.mp3;*.wa");
-  EXPECT_EQ(choice.ExcludeField, "");  // each field remembers only its own mask
+  EXPECT_EQ(choice.IncludeField(), "*.mp3;*.wa");
+  EXPECT_EQ(choice.ExcludeField(), "");  // each field remembers only its own mask
 
   // Same include, other exclude: no group fits.
   choice.DisplayFileMasks(list, "*.a", "");
   EXPECT_EQ(choice.Selected, 0);
-  EXPECT_EQ(choice.UserFileMask, "*.a");
+  EXPECT_EQ(choice.UserFileMask(), "*.a");
 }
 
 TEST(FilterSettings, KeysRoundTripAndDefaults) {

@@ -193,7 +193,8 @@ TEST(FileMaskEditor, DeleteAsksWithTheEntrysDescription) {
 TEST(FileMaskEditor, OkHandsBackTheGroupsAndRebuildsTheTemplateChoice) {
   test::TestDir dir;
   Groups g;
-  TFileMaskChoice choice;
+  TFileFilterSettings masks;
+  TFileMaskChoice choice(masks);
   choice.DisplayFileMasks(g.list, "*.doc;*.docx", "~*");
   ASSERT_EQ(choice.Selected, 0);  // "(Benutzerdefiniert)"
 
@@ -213,7 +214,7 @@ TEST(FileMaskEditor, OkHandsBackTheGroupsAndRebuildsTheTemplateChoice) {
   EXPECT_TRUE(g.list[0]->System);
   EXPECT_EQ(choice.Entries[choice.Selected].Caption, "Word");
   EXPECT_EQ(choice.Entries[choice.Selected].Group, g.list[5]);
-  EXPECT_EQ(choice.IncludeField, "*.DOC;*.docx");
+  EXPECT_EQ(choice.IncludeField(), "*.DOC;*.docx");
 
   // Written without the built-in groups and without a gap where the deleted group was.
   TLmMemIniFile ini(dir / "s.ini");
@@ -225,7 +226,8 @@ TEST(FileMaskEditor, OkHandsBackTheGroupsAndRebuildsTheTemplateChoice) {
 
 TEST(FileMaskEditor, OkWithAnUnsavableChangeKeepsTheWindowAndTheGroups) {
   Groups g;
-  TFileMaskChoice choice;
+  TFileFilterSettings masks;
+  TFileMaskChoice choice(masks);
   choice.DisplayFileMasks(g.list, "*.txt", "*.bak");
   ASSERT_EQ(choice.Entries[choice.Selected].Caption, "texte");
   ScriptedMessages msg;
@@ -240,7 +242,8 @@ TEST(FileMaskEditor, OkWithAnUnsavableChangeKeepsTheWindowAndTheGroups) {
 
 TEST(FileMaskEditor, ChangingTheChosenGroupLeavesTheFieldsAsUserMasks) {
   Groups g;
-  TFileMaskChoice choice;
+  TFileFilterSettings masks;
+  TFileMaskChoice choice(masks);
   choice.DisplayFileMasks(g.list, "*.txt", "*.bak");
   ScriptedMessages msg;
   TFileMaskEditor e(g.list, msg);
@@ -249,10 +252,10 @@ TEST(FileMaskEditor, ChangingTheChosenGroupLeavesTheFieldsAsUserMasks) {
   ASSERT_TRUE(e.Ok(g.list, choice));
   // The fields keep what they showed; no group holds those masks any more.
   EXPECT_EQ(choice.Selected, 0);
-  EXPECT_EQ(choice.IncludeField, "*.txt");
-  EXPECT_EQ(choice.ExcludeField, "*.bak");
-  EXPECT_EQ(choice.UserFileMask, "*.txt");
-  EXPECT_EQ(choice.UserFileMaskExclude, "*.bak");
+  EXPECT_EQ(choice.IncludeField(), "*.txt");
+  EXPECT_EQ(choice.ExcludeField(), "*.bak");
+  EXPECT_EQ(choice.UserFileMask(), "*.txt");
+  EXPECT_EQ(choice.UserFileMaskExclude(), "*.bak");
 }
 
 TEST(FileMaskEditor, CancelAsksOnlyWhenSomethingWouldBeLost) {

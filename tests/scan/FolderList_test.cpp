@@ -105,7 +105,7 @@ class FolderSources : public ::testing::Test {
 };
 
 TEST_F(FolderSources, TreeAndEditField) {
-  editor.TreeSubDirsNew = 3;
+  editor.OnNewFolderDepth = [] { return 3; };
   editor.AddFromTree(std::nullopt);
   EXPECT_EQ(msgs.Texts().back(), "Bitte wählen Sie unter \"Verfügbare Ordner\" zunächst einen Ordner aus.");
   editor.AddFromTree(dir.Path());
@@ -163,7 +163,7 @@ TEST_F(FolderSources, ClipboardFileListAndDrops) {
 
   TDirFolderList dropped;
   TFolderListEditor dropEditor(dropped, msgs);
-  dropEditor.DropFilesListSubDirs = 5;
+  dropEditor.OnDroppedFolderDepth = [] { return 5; };
   msgs.Records.clear();
   dropEditor.AddDropped({file, folder, dir / "gone", folder});
   ASSERT_EQ(dropped.Count(), 1);

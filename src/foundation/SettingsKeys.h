@@ -1,0 +1,208 @@
+#pragma once
+// Settings keys declared once. A settings object lists its keys, in the order they stand in
+// the file, in one member template over a key visitor:
+//
+//   template <class Self, class Keys>
+//   static void DeclareKeys(Self& self, Keys& keys) {
+//     keys.Int("gbDirSelWidth", self.GbDirSelWidth, 240, 240);   // name, member, default, bounds
+//     keys.Bool("EscExit", self.EscExit, true);
+//   }
+//
+// Loading, saving and the defaults are that one list walked by three visitors: IniKeyReader
+// (a missing key, or a value that does not fit its form, gives the default), IniKeyWriter, and
+// KeyDefaults (every member set to its default, used by the constructors). `Self` is the
+// object or the const object, so the same list serves reading and writing.
+//
+// A key's form says how its value is stored; besides Bool, Int and String any form with
+//   T Read(TCustomIniFile&, std::string_view section, std::string_view key, const T& def)
+//   void Write(TCustomIniFile&, std::string_view section, std::string_view key, const T&)
+// can be passed to Key (enumerations by identifier, escaped texts, colours, dates).
+
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "foundation/IniFile.h"
+
+namespace lw {
+
+/// "1" / "0"; any other stored text reads as false, a missing key as the default.
+struct BoolForm {
+  bool Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+            bool def) const {
+    return ini.ReadBool(section, key, def);
+  }
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             bool value) const {
+    ini.WriteBool(section, key, value);
+  }
+};
+
+/// What an integer outside its bounds reads as.
+enum class OutOfRange { Default, Clamp };
+
+/// A decimal integer with bounds; a value outside them reads as the default or, with
+/// OutOfRange::Clamp, as the nearest bound.
+template <class I>
+struct IntForm {
+  std::int64_t Min = std::numeric_limits<I>::min();
+  std::int64_t Max = std::numeric_limits<I>::max();
+  OutOfRange Fit = OutOfRange::Default;
+
+  I Read(TCustomIniFile& ini, std::string_view section, std::string_view key, I def) const {
+    const std::int64_t value = ini.ReadInteger(section, key, def);
+    if (value < Min) return Fit == OutOfRange::Clamp ? static_cast<I>(Min) : def;
+    if (value > Max) return Fit == OutOfRange::Clamp ? static_cast<I>(Max) : def;
+    return static_cast<I>(value);
+  }
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             I value) const {
+    ini.WriteInteger(section, key, static_cast<std::int64_t>(value));
+  }
+};
+
+/// An enumeration stored as its ordinal 0 .. Count-1; any other number reads as the default.
+template <class E>
+struct OrdinalForm {
+  int Count = 0;
+
+  E Read(TCustomIniFile& ini, std::string_view section, std::string_view key, E def) const {
+    const std::int64_t value = ini.ReadInteger(section, key, static_cast<std::int64_t>(def));
+    return value >= 0 && value < Count ? static_cast<E>(value) : def;
+  }
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             E value) const {
+    ini.WriteInteger(section, key, static_cast<std::int64_t>(value));
+  }
+};
+
+/// Text as it stands.
+struct StringForm {
+  std::string Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                   const std::string& def) const {
+    return ini.ReadString(section, key, def);
+  }
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             const std::string& value) const {
+    ini.WriteString(section, key, value);
+  }
+};
+
+/// The short forms every visitor offers; `Derived` supplies Key and InSection.
+template <class Derived>
+class KeyVisitor {
+ public:
+  template <class V>
+  void Bool(const char* name, V& value, bool def) {
+    static_assert(std::is_same_v<std::remove_const_t<V>, bool>);
+    Self().Key(name, value, def, BoolForm{});
+  }
+  /// An integer member of any width; `min`/`max` default to the member type's range.
+  template <class V>
+  void Int(const char* name, V& value, std::remove_const_t<V> def,
+           std::int64_t min = std::numeric_limits<std::remove_const_t<V>>::min(),
+           std::int64_t max = std::numeric_limits<std::remove_const_t<V>>::max(),
+           OutOfRange fit = OutOfRange::Default) {
+    using I = std::remove_const_t<V>;
+    static_assert(std::is_integral_v<I> && !std::is_same_v<I, bool>);
+    Self().Key(name, value, def, IntForm<I>{min, max, fit});
+  }
+  template <class V>
+  void String(const char* name, V& value, std::string_view def) {
+    static_assert(std::is_same_v<std::remove_const_t<V>, std::string>);
+    Self().Key(name, value, std::string(def), StringForm{});
+  }
+
+ private:
+  Derived& Self() { return static_cast<Derived&>(*this); }
+};
+
+/// Reads every declared key from its section. Settings files come from outside: a value that
+/// does not fit its form (a date that is none) keeps the default.
+class IniKeyReader : public KeyVisitor<IniKeyReader> {
+ public:
+  IniKeyReader(TCustomIniFile& ini, std::string section)
+      : FIni(ini), FSection(std::move(section)) {}
+
+  template <class T, class D, class Form>
+  void Key(const char* name, T& value, const D& def, const Form& form) {
+    static_assert(!std::is_const_v<T>, "keys are read into a modifiable object");
+    try {
+      value = form.Read(FIni, FSection, name, T(def));
+    } catch (const std::exception&) {
+      value = T(def);
+    }
+  }
+  /// The keys declared in `declare` live in `section` (for example "Settings" whatever
+  /// section the rest goes to).
+  template <class F>
+  void InSection(std::string section, F&& declare) {
+    std::swap(section, FSection);
+    declare();
+    std::swap(section, FSection);
+  }
+  const std::string& Section() const { return FSection; }
+
+ private:
+  TCustomIniFile& FIni;
+  std::string FSection;
+};
+
+/// Writes every declared key into its section, in the order of the declaration.
+class IniKeyWriter : public KeyVisitor<IniKeyWriter> {
+ public:
+  IniKeyWriter(TCustomIniFile& ini, std::string section)
+      : FIni(ini), FSection(std::move(section)) {}
+
+  template <class T, class D, class Form>
+  void Key(const char* name, const T& value, const D&, const Form& form) {
+    form.Write(FIni, FSection, name, value);
+  }
+  template <class F>
+  void InSection(std::string section, F&& declare) {
+    std::swap(section, FSection);
+    declare();
+    std::swap(section, FSection);
+  }
+  const std::string& Section() const { return FSection; }
+
+ private:
+  TCustomIniFile& FIni;
+  std::string FSection;
+};
+
+/// Sets every declared member to its default.
+class KeyDefaults : public KeyVisitor<KeyDefaults> {
+ public:
+  template <class T, class D, class Form>
+  void Key(const char*, T& value, const D& def, const Form&) {
+    value = T(def);
+  }
+  template <class F>
+  void InSection(const std::string&, F&& declare) {
+    declare();
+  }
+};
+
+/// Loads, saves and resets an object through its DeclareKeys.
+template <class T>
+void LoadKeys(T& object, TCustomIniFile& ini, const std::string& section) {
+  IniKeyReader keys(ini, section);
+  T::DeclareKeys(object, keys);
+}
+template <class T>
+void SaveKeys(const T& object, TCustomIniFile& ini, const std::string& section) {
+  IniKeyWriter keys(ini, section);
+  T::DeclareKeys(object, keys);
+}
+template <class T>
+void ResetKeys(T& object) {
+  KeyDefaults keys;
+  T::DeclareKeys(object, keys);
+}
+
+}  // namespace lw
