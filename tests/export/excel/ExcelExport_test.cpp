@@ -602,11 +602,12 @@ TEST_F(ExcelExportTest, InstalledFactoryWritesExcelReportsProgressAndKeepsOtherF
   ASSERT_TRUE(result.Exported);
   EXPECT_EQ(book.Text("A1"), "Kopf");
   EXPECT_EQ(book.Text("A4"), "a");
-  // The run's start, then the save's: two steps for each of the four rows.
+  // The run's start, then the save's: two steps for each row the run had not written yet
+  // (a row is written once the next line begins; only the last one is left).
   ASSERT_EQ(starts.size(), 2u);
-  EXPECT_EQ(starts.back(), 8);
+  EXPECT_EQ(starts.back(), 2);
   ASSERT_FALSE(positions.empty());
-  EXPECT_EQ(positions.back(), 8);
+  EXPECT_EQ(positions.back(), 2);
 
   const std::string html = ExportToFile(efHTML, "out.htm");
   EXPECT_TRUE(result.Exported);
