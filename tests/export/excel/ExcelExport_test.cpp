@@ -517,7 +517,7 @@ TEST_F(ExcelExportTest, PreviewWritesTheTemporaryWorkbookWithTheLimitNote) {
 }
 
 /// What happens to the destination between the check and the save.
-enum class Sabotage { FolderRemoved, DestinationBecomesFolder, FileSizeLimit };
+enum class Sabotage { FolderRemoved, DestinationBecomesFolder, FileSizeLimit, TemporaryFolderMissing };
 
 class ExcelSaveFailureTest : public ExcelExportTest,
                              public ::testing::WithParamInterface<Sabotage> {};
@@ -551,13 +551,21 @@ TEST_P(ExcelSaveFailureTest, FailedSaveIsReportedAndKeepsTheOldFile) {
         setrlimit(RLIMIT_FSIZE, &small);
         break;
       }
+      case Sabotage::TemporaryFolderMissing:
+        // The rows written during the run have nowhere to go.
+        setenv("TMPDIR", (dir / "no-such-folder").c_str(), 1);
+        break;
     }
   };
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = oldTmp ? oldTmp : "";
   settings.ExpFormat = efExcel;
   settings.Destination = destination;
   result = RunExport(assi, settings, false, services);
   setrlimit(RLIMIT_FSIZE, &oldLimit);
   signal(SIGXFSZ, oldHandler);
+  if (oldTmp) setenv("TMPDIR", keptTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
 
   EXPECT_TRUE(result.CheckPassed);
   EXPECT_FALSE(result.Exported);
@@ -575,6 +583,7 @@ TEST_P(ExcelSaveFailureTest, FailedSaveIsReportedAndKeepsTheOldFile) {
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"), {}), 1);
       break;
     case Sabotage::FileSizeLimit:
+    case Sabotage::TemporaryFolderMissing:
       EXPECT_EQ(dir.ReadFile("sub/out.xlsx"), "old contents");
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"), {}), 1)
           << "a temporary file was left behind";
@@ -584,7 +593,7 @@ TEST_P(ExcelSaveFailureTest, FailedSaveIsReportedAndKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(Destinations, ExcelSaveFailureTest,
                          ::testing::Values(Sabotage::FolderRemoved, Sabotage::DestinationBecomesFolder,
-                                           Sabotage::FileSizeLimit));
+                                           Sabotage::FileSizeLimit, Sabotage::TemporaryFolderMissing));
 
 TEST_F(ExcelExportTest, InstalledFactoryWritesExcelReportsProgressAndKeepsOtherFormats) {
   services.WriterFactory = nullptr;
