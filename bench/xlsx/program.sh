@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The whole program against its peers: listwright listing the medium tree (200k files, the
+# default listing: name, size, date, time) to XLSX, against the C walker listing the same
+# tree plus libxlsxwriter in constant-memory mode writing as many rows of the same four
+# columns (text, number, text, text). Warm cache, wall-clock medians; target at most 1.2.
+# The machine is shared: the load average is printed with the result.
+#   bench/xlsx/program.sh [TREE_PARENT] [RUNS]
+# LW_BENCH_TREE=large measures the 1M-file tree instead. LW_BENCH_PROGRAM names another build
+# of the program. Needs the shared benchmark tools (mktree.py, walk_limit.c) in ../shared/bench
+# or $LW_BENCH_TOOLS.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+tools=${LW_BENCH_TOOLS:-$top/../shared/bench}
+parent=${1:-/tmp/lw-bench}
+runs=${2:-5}
+preset=${LW_BENCH_TREE:-medium}
+tree=$parent/$preset
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+[[ -f $tools/mktree.py && -f $tools/walk_limit.c ]] || { echo "benchmark tools not found in $tools" >&2; exit 2; }
+mkdir -p "$parent"
+[[ -d $tree ]] || python3 "$tools/mktree.py" "$tree" --preset "$preset"
+if ! pkg-config --exists xlsxwriter; then
+  echo "installing libxlsxwriter-dev (needed only for this comparison)" >&2
+  apt-get install -y --no-install-recommends libxlsxwriter-dev >/dev/null
+fi
+cc -O2 -pthread -o "$work/walk_limit" "$tools/walk_limit.c"
+"$top/scripts/build" "$top/build"
+lw=${LW_BENCH_PROGRAM:-$top/build/listwright}
+cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BUILD="$top/build" >/dev/null
+cmake --build "$work/build" -- --quiet
+bench=$work/build/xlsx_bench
+export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen
+
+# As many rows as the program writes: those of the same listing as CSV (caption row included).
+"$lw" -q -d "$tree" --overwrite -o "$work/rows.csv" >/dev/null 2>&1
+rows=$(wc -l <"$work/rows.csv")
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+t() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
+ours() { "$lw" -q -d "$tree" --overwrite -o "$work/out.xlsx"; }
+walker() { "$work/walk_limit" -f -t iso -o "$work/walk.txt" "$tree"; }
+writer() { "$bench" xlsxwriter "$work/peer.xlsx" "$rows" listing; }
+
+ours; walker; writer  # warm up
+: >"$work/a"; : >"$work/b"; : >"$work/c"
+for ((i = 0; i < runs; i++)); do
+  t ours >>"$work/a"
+  t walker >>"$work/b"
+  t writer >>"$work/c"
+done
+a=$(median <"$work/a"); b=$(median <"$work/b"); c=$(median <"$work/c")
+printf 'tree: %s, %s rows; load average: %s\n' "$tree" "$rows" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'listwright to XLSX %.3f s; walker %.3f s + libxlsxwriter %.3f s = %.3f s\n' "$a" "$b" "$c" \
+  "$(echo "$b + $c" | bc -l)"
+printf 'ratio %.2f (target at most 1.2)\n' "$(echo "$a / ($b + $c)" | bc -l)"
