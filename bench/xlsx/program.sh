@@ -2,8 +2,9 @@
 # The whole program against its peers: listwright listing the medium tree (200k files, the
 # default listing: name, size, date, time) to XLSX, against the C walker listing the same
 # tree plus libxlsxwriter in constant-memory mode writing as many rows of the same four
-# columns (text, number, text, text). Warm cache, wall-clock medians; target at most 1.2.
-# The machine is shared: the load average is printed with the result.
+# columns (text, number, text, text). Warm cache, medians; target at most 1.2. The machine is
+# shared: the load average is printed with the result, and the CPU seconds (user + system,
+# which a busy machine distorts less) are compared beside the wall-clock time.
 #   bench/xlsx/program.sh [TREE_PARENT] [RUNS]
 # LW_BENCH_TREE=large measures the 1M-file tree instead. LW_BENCH_PROGRAM names another build
 # of the program. Needs the shared benchmark tools (mktree.py, walk_limit.c) in ../shared/bench
@@ -39,7 +40,11 @@ export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen
 rows=$(wc -l <"$work/rows.csv")
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-t() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
+# Wall-clock and CPU seconds of one command: "WALL CPU".
+t() {
+  /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null 2>&1
+  awk '{ printf "%s %.3f\n", $1, $2 + $3 }' "$work/time"
+}
 ours() { "$lw" -q -d "$tree" --overwrite -o "$work/out.xlsx"; }
 walker() { "$work/walk_limit" -f -t iso -o "$work/walk.txt" "$tree"; }
 writer() { "$bench" xlsxwriter "$work/peer.xlsx" "$rows" listing; }
@@ -51,8 +56,11 @@ for ((i = 0; i < runs; i++)); do
   t walker >>"$work/b"
   t writer >>"$work/c"
 done
-a=$(median <"$work/a"); b=$(median <"$work/b"); c=$(median <"$work/c")
+col() { cut -d' ' -f"$1" "$2" | median; }
 printf 'tree: %s, %s rows; load average: %s\n' "$tree" "$rows" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf 'listwright to XLSX %.3f s; walker %.3f s + libxlsxwriter %.3f s = %.3f s\n' "$a" "$b" "$c" \
-  "$(echo "$b + $c" | bc -l)"
-printf 'ratio %.2f (target at most 1.2)\n' "$(echo "$a / ($b + $c)" | bc -l)"
+for k in 1 2; do
+  a=$(col $k "$work/a"); b=$(col $k "$work/b"); c=$(col $k "$work/c")
+  what=$([[ $k == 1 ]] && echo "wall clock" || echo "CPU")
+  printf '%-10s listwright to XLSX %.3f s; walker %.3f s + libxlsxwriter %.3f s = %.3f s; ratio %.2f (target at most 1.2)\n' \
+    "$what" "$a" "$b" "$c" "$(echo "$b + $c" | bc -l)" "$(echo "$a / ($b + $c)" | bc -l)"
+done

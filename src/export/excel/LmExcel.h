@@ -389,10 +389,12 @@ class TLmExcelWorkbook {
   TLmExcelSheets Sheets{this};
   int ActiveSheetIdx = 0;
 
-  /// Raised once at the start of a save with the number of progress steps (two per row).
+  /// Raised once at the start of a save with the number of progress steps: two per row the
+  /// save writes (rows written earlier by FlushRows are not counted).
   std::function<void(TLmExcelWorkbook& sender, std::int64_t progressMax)> OnProgressStart;
-  /// Raised once per row while preparing and once per row while writing. May throw to
-  /// abandon the save; the exception then leaves SaveToFile and the destination is untouched.
+  /// Raised once per row when it is prepared and once when it is written. May throw to
+  /// abandon the save; the exception then leaves SaveToFile and the destination is untouched
+  /// (after FlushRows the workbook cannot be saved any more then).
   std::function<void(TLmExcelWorkbook& sender, std::int64_t progress)> OnProgress;
 
   /// Pixels to column width in characters of style 0's font, rounded to two decimals.
