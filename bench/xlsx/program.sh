@@ -45,16 +45,16 @@ t() {
   /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null 2>&1
   awk '{ printf "%s %.3f\n", $1, $2 + $3 }' "$work/time"
 }
-ours() { "$lw" -q -d "$tree" --overwrite -o "$work/out.xlsx"; }
-walker() { "$work/walk_limit" -f -t iso -o "$work/walk.txt" "$tree"; }
-writer() { "$bench" xlsxwriter "$work/peer.xlsx" "$rows" listing; }
+ours=("$lw" -q -d "$tree" --overwrite -o "$work/out.xlsx")
+walker=("$work/walk_limit" -f -t iso -o "$work/walk.txt" "$tree")
+writer=("$bench" xlsxwriter "$work/peer.xlsx" "$rows" listing)
 
-ours; walker; writer  # warm up
+t "${ours[@]}" >/dev/null; t "${walker[@]}" >/dev/null; t "${writer[@]}" >/dev/null  # warm up
 : >"$work/a"; : >"$work/b"; : >"$work/c"
 for ((i = 0; i < runs; i++)); do
-  t ours >>"$work/a"
-  t walker >>"$work/b"
-  t writer >>"$work/c"
+  t "${ours[@]}" >>"$work/a"
+  t "${walker[@]}" >>"$work/b"
+  t "${writer[@]}" >>"$work/c"
 done
 col() { cut -d' ' -f"$1" "$2" | median; }
 printf 'tree: %s, %s rows; load average: %s\n' "$tree" "$rows" "$(cut -d' ' -f1-3 /proc/loadavg)"
