@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,6 +21,13 @@ constexpr std::size_t kMaxQueued = 4;
 /// Compressed output is written in blocks of this size.
 constexpr std::size_t kOutBlock = 256 * 1024;
 
+/// The reason of a failure of the temporary file, which names where it lives: the
+/// destination may be fine while the temporary folder is full or missing.
+std::string TemporaryFileError(int err) {
+  const char* base = std::getenv("TMPDIR");
+  return "Temporäre Datei in \"" + std::string(base && *base ? base : "/tmp") + "\": " + SystemErrorText(err);
+}
+
 }  // namespace
 
 struct DeflatedTempFile::Stream {
@@ -32,7 +40,7 @@ DeflatedTempFile::DeflatedTempFile(int level) : FLevel(std::clamp(level, 1, 9)) 
   FFd = OpenAnonymousTemporaryFile();
   if (FFd < 0) {
     const int err = errno;
-    throw ZipWriteError(std::strerror(err), err);
+    throw ZipWriteError(TemporaryFileError(err), err);
   }
   FStream = new Stream;
   // Raw deflate (negative window bits): the archive adds its own headers.
@@ -167,7 +175,7 @@ void DeflatedTempFile::WriteOut(const unsigned char* data, std::size_t size) {
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
-      throw ZipWriteError(std::strerror(err), err);
+      throw ZipWriteError(TemporaryFileError(err), err);
     }
     data += n;
     size -= static_cast<std::size_t>(n);

@@ -587,6 +587,12 @@ TEST_P(ExcelSaveFailureTest, FailedSaveIsReportedAndKeepsTheOldFile) {
       EXPECT_EQ(dir.ReadFile("sub/out.xlsx"), "old contents");
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"), {}), 1)
           << "a temporary file was left behind";
+      if (GetParam() == Sabotage::TemporaryFolderMissing) {
+        EXPECT_NE(messages.Records[0].text.find("Temporäre Datei in \"" + (dir / "no-such-folder") +
+                                                "\": Datei oder Ordner nicht vorhanden"),
+                  std::string::npos)
+            << messages.Records[0].text;
+      }
       break;
   }
 }
