@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The workbook writer against libxlsxwriter's constant-memory mode: both write the same
-# 100,000 rows x 5 cells (three text, two number columns); best of three runs each.
+# 100,000 rows x 5 cells (three text, two number columns); best of three runs each. Ours
+# writes each row into the package as soon as it is complete, as the export does.
+# (program.sh compares the whole program, walk included, with the walker plus libxlsxwriter.)
 # Targets: time at most 2x libxlsxwriter's; peak memory below 10x the package's
 # uncompressed size. Both writers are single-threaded: the time compared is the CPU time of
 # the writing (user + system), which a busy shared machine does not distort; the wall-clock
@@ -8,6 +10,7 @@
 #   bench/xlsx/run.sh [WORKDIR] [ROWS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
 work=${1:-$(mktemp -d)}
 rows=${2:-100000}
 build="$work/build"
@@ -17,7 +20,8 @@ if ! pkg-config --exists xlsxwriter; then
   apt-get install -y --no-install-recommends libxlsxwriter-dev >/dev/null
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+"$top/scripts/build" "$top/build"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BUILD="$top/build" >/dev/null
 cmake --build "$build" -- -j2 --quiet
 
 field() { sed -n "s/.*[[:space:]]$1=\([0-9.]*\).*/\1/p"; }

@@ -1,7 +1,12 @@
-// Writes the same 100,000 x 5 cells (three text, two number columns) either with the
-// program's workbook writer or with libxlsxwriter in constant-memory mode, and prints the
-// wall-clock and CPU seconds, the peak resident memory and the package's uncompressed size.
-//   xlsx_bench ours|xlsxwriter OUT.xlsx [ROWS]
+// Writes the same rows either with the program's workbook writer (each row written into the
+// package as soon as it is complete, as the export does) or with libxlsxwriter in
+// constant-memory mode, and prints the wall-clock and CPU seconds, the peak resident memory
+// and the package's uncompressed size. Two shapes of rows:
+//   mixed    5 cells: three text (distinct names, folders shared by 50 rows, five type names)
+//            and two number columns (the default)
+//   listing  4 cells as the default listing has them: name (text), size (number), date and
+//            time (texts)
+//   xlsx_bench ours|xlsxwriter OUT.xlsx [ROWS] [mixed|listing]
 
 #include "export/excel/LmExcel.h"
 #include "platform/TextMetrics.h"
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +27,27 @@ struct Row {
   std::string name, folder, type;
   double size, ratio;
 };
+
+bool gListing = false;
+
+/// The cells of row i: texts and numbers in column order.
+struct Cells {
+  std::vector<std::string> Texts;
+  std::vector<double> Numbers;
+  std::vector<bool> IsNumber;
+};
+
+Cells MakeListingRow(int i) {
+  char name[64], date[16], time[16];
+  std::snprintf(name, sizeof name, "datei_%06d.txt", i);
+  std::snprintf(date, sizeof date, "%02d.%02d.%04d", 1 + i % 28, 1 + (i / 28) % 12, 1995 + (i / 336) % 30);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", (i / 3600) % 24, (i / 60) % 60, i % 60);
+  Cells c;
+  c.Texts = {name, "", date, time};
+  c.Numbers = {0, 1024.0 * (i % 9973) + i, 0, 0};
+  c.IsNumber = {false, true, false, false};
+  return c;
+}
 
 // Listing-like rows: distinct names, folders shared by 50 files, a handful of type names.
 Row MakeRow(int i) {
@@ -64,14 +91,28 @@ void WriteOurs(const char* path, int rows) {
   lw::TLmExcelStyle& number = book.Styles.GetNumStyle(base, lw::nfInteger2, "");
   lw::TLmExcelSheet& sheet = book.Sheets.Add();
   for (int i = 0; i < rows; ++i) {
-    const Row r = MakeRow(i);
-    sheet.GetCell(0, i).SetValue(r.name);
-    sheet.GetCell(1, i).SetValue(r.folder);
-    sheet.GetCell(2, i).SetValue(r.type);
-    lw::TLmExcelCell& size = sheet.GetCell(3, i);
-    size.SetValue(r.size);
-    size.Style = &number;
-    sheet.GetCell(4, i).SetValue(r.ratio);
+    if (gListing) {
+      const Cells r = MakeListingRow(i);
+      for (int x = 0; x < 4; ++x) {
+        lw::TLmExcelCell& cell = sheet.GetCell(x, i);
+        if (r.IsNumber[x]) {
+          cell.SetValue(r.Numbers[x]);
+          cell.Style = &number;
+        } else {
+          cell.SetValue(r.Texts[x]);
+        }
+      }
+    } else {
+      const Row r = MakeRow(i);
+      sheet.GetCell(0, i).SetValue(r.name);
+      sheet.GetCell(1, i).SetValue(r.folder);
+      sheet.GetCell(2, i).SetValue(r.type);
+      lw::TLmExcelCell& size = sheet.GetCell(3, i);
+      size.SetValue(r.size);
+      size.Style = &number;
+      sheet.GetCell(4, i).SetValue(r.ratio);
+    }
+    sheet.FlushRows(i);  // the rows above are complete
   }
   book.SaveToFile(path);
 }
@@ -84,8 +125,16 @@ void WriteXlsxwriter(const char* path, int rows) {
   lxw_format* number = workbook_add_format(book);
   format_set_num_format_index(number, 3);
   for (int i = 0; i < rows; ++i) {
-    const Row r = MakeRow(i);
     const auto y = static_cast<lxw_row_t>(i);
+    if (gListing) {
+      const Cells r = MakeListingRow(i);
+      for (int x = 0; x < 4; ++x) {
+        if (r.IsNumber[x]) worksheet_write_number(sheet, y, static_cast<lxw_col_t>(x), r.Numbers[x], number);
+        else worksheet_write_string(sheet, y, static_cast<lxw_col_t>(x), r.Texts[x].c_str(), nullptr);
+      }
+      continue;
+    }
+    const Row r = MakeRow(i);
     worksheet_write_string(sheet, y, 0, r.name.c_str(), nullptr);
     worksheet_write_string(sheet, y, 1, r.folder.c_str(), nullptr);
     worksheet_write_string(sheet, y, 2, r.type.c_str(), nullptr);
@@ -99,11 +148,12 @@ void WriteXlsxwriter(const char* path, int rows) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: xlsx_bench ours|xlsxwriter OUT.xlsx [ROWS]\n");
+    std::fprintf(stderr, "usage: xlsx_bench ours|xlsxwriter OUT.xlsx [ROWS] [mixed|listing]\n");
     return 2;
   }
   const std::string mode = argv[1];
   const int rows = argc > 3 ? std::atoi(argv[3]) : 100000;
+  gListing = argc > 4 && std::strcmp(argv[4], "listing") == 0;
   // The font machinery is set up before timing, as it is in the running program.
   if (mode == "ours") lw::CreateScreenTextMetrics();
   const long rssBefore = PeakRssKiB();

@@ -94,9 +94,17 @@ bool FileInUseByOtherProgram(const std::string& path) {
   return stat((folder + ".~lock." + name + "#").c_str(), &lockInfo) == 0;
 }
 
-std::string MakePrivateTempFolder() {
+namespace {
+
+std::string TemporaryFolderBase() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = base && *base ? base : "/tmp";
+  return base && *base ? base : "/tmp";
+}
+
+}  // namespace
+
+std::string MakePrivateTempFolder() {
+  std::string pattern = TemporaryFolderBase();
   if (pattern.back() != '/') pattern += '/';
   pattern += "listwright-XXXXXX";
   if (!mkdtemp(pattern.data())) return {};
@@ -114,6 +122,20 @@ void RemovePrivateTempFolder(const std::string& folder) {
     closedir(dir);
   }
   rmdir(folder.c_str());
+}
+
+int OpenAnonymousTemporaryFile() {
+  const std::string folder = TemporaryFolderBase();
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // File systems without unnamed files: a private name, removed at once.
+  std::string pattern = folder;
+  if (pattern.back() != '/') pattern += '/';
+  pattern += ".listwright-XXXXXX";
+  const int named = mkostemp(pattern.data(), O_CLOEXEC);
+  if (named < 0) return -1;
+  unlink(pattern.c_str());
+  return named;
 }
 
 }  // namespace lw

@@ -45,6 +45,11 @@ std::string MakePrivateTempFolder();
 /// subfolders).
 void RemovePrivateTempFolder(const std::string& folder);
 
+/// Opens a new temporary file without a name below $TMPDIR (or /tmp), for reading and
+/// writing: nobody else can open it, and it is gone when the descriptor is closed or the
+/// process ends, however it ends. -1 with errno set when that fails.
+int OpenAnonymousTemporaryFile();
+
 /// The system's text for an errno value ("Permission denied").
 std::string SystemErrorText(int err);
 

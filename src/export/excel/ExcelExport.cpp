@@ -217,7 +217,23 @@ void ExcelWriter::Begin(ExportRunState& run) {
   }
 }
 
-void ExcelWriter::LineBegin(ExportRunState&, std::string&, bool) { FColumn = 0; }
+void ExcelWriter::LineBegin(ExportRunState& run, std::string&, bool) {
+  FColumn = 0;
+  FlushCompleteRows(run);
+}
+
+void ExcelWriter::FlushCompleteRows(const ExportRunState& run) {
+  // The rows above the current line are complete: they go into the package now and are
+  // freed, so a long listing is never held as cells.
+  if (!FSheet) return;
+  const std::int64_t row = std::min<std::int64_t>(run.LineNoInternal2 - FRowBase, std::numeric_limits<int>::max());
+  if (row <= FSheet->WrittenRows()) return;
+  try {
+    FSheet->FlushRows(static_cast<int>(row));
+  } catch (const TLmExcelSaveError&) {
+    // Kept by the workbook: the save in Finish reports it.
+  }
+}
 
 TLmExcelStyle& ExcelWriter::ParityLeftStyle(const ExportRunState& run) const {
   return run.IsLineOdd() ? *FStyles.OddLeft : *FStyles.EvenLeft;

@@ -13,7 +13,9 @@
 //                run's messages and leaves an existing file as it was
 //
 // Rows follow the run's row counter (LineNoInternal2), so every pass of the record loop is
-// one row, an empty pass leaving an empty row.
+// one row, an empty pass leaving an empty row. A row is complete once the next line begins:
+// it is then written into the package (TLmExcelSheet::FlushRows) and freed, so memory does
+// not grow with the listing beyond its distinct texts.
 
 #include <functional>
 #include <memory>
@@ -140,6 +142,8 @@ class ExcelWriter : public ExportWriter {
   /// The run's line number of the current sheet's first row.
   std::int64_t FRowBase = 0;
   bool FCaptionRow = false;
+  /// Writes the rows above the run's current line into the workbook's package.
+  void FlushCompleteRows(const ExportRunState& run);
   /// The sheet's row of the run's current line; starts a further sheet when the current one
   /// is full.
   int SheetRow(ExportRunState& run);

@@ -1,11 +1,13 @@
 #include "export/excel/LmExcel.h"
 
+#include "export/excel/LmZipFile.h"
 #include "export/excel/XlsxPackageWriter.h"
 #include "platform/TextMetrics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <tuple>
 #include <unordered_map>
 
@@ -216,6 +218,8 @@ void TLmExcelRow::Assign(const TLmExcelRow& source) {
 
 TLmExcelRow& TLmExcelSheet::GetRow(int y) {
   if (y < 0) throw std::out_of_range("negative row index " + std::to_string(y));
+  if (y < FWrittenRows || FClosed)
+    throw std::logic_error("row " + std::to_string(y) + " of the sheet has already been written");
   auto hint = FRows.end();
   if (!FRows.empty() && std::prev(hint)->first >= y) hint = FRows.lower_bound(y);
   if (hint != FRows.end() && hint->first == y) return hint->second;
@@ -304,13 +308,58 @@ int TLmExcelWorkbook::CwToPx(double cw) {
   return static_cast<int>(std::trunc(((256 * cw + std::trunc(128 / mdw)) / 256) * mdw));
 }
 
+void TLmExcelSheet::FlushRows(int beforeRow) {
+  if (!FWorkbook) throw std::logic_error("a sheet outside a workbook cannot be written");
+  FWorkbook->FlushRows(*this, beforeRow);
+}
+
+void TLmExcelWorkbook::FlushRows(TLmExcelSheet& sheet, int beforeRow) {
+  int index = 0;
+  while (index < Sheets.Count() && &Sheets[index] != &sheet) ++index;
+  if (index == Sheets.Count()) throw std::logic_error("the sheet belongs to another workbook");
+  if (FStreamFailed) {
+    // Nothing more will be written: the rows are only dropped.
+    for (int i = 0; i <= index; ++i) {
+      TLmExcelSheet& s = Sheets[i];
+      auto& rows = s.FRows;
+      const int limit = i < index ? std::numeric_limits<int>::max() : beforeRow;
+      while (!rows.empty() && rows.begin()->first < limit) {
+        s.FWrittenRows = std::max(s.FWrittenRows, rows.begin()->first + 1);
+        rows.erase(rows.begin());
+      }
+    }
+    return;
+  }
+  try {
+    if (!FStream) FStream = std::make_unique<XlsxPackageWriter>(*this, false);
+    FStream->WriteRows(index, beforeRow);
+  } catch (const ZipWriteError& e) {
+    FStreamFailed = true;
+    FStreamError = e.what();
+    FStreamErrno = e.SystemError();
+    FlushRows(sheet, beforeRow);  // drops what is left above the row
+    throw TLmExcelSaveError(std::string(), FStreamError, FStreamErrno);
+  }
+}
+
 void TLmExcelWorkbook::SaveToFile(const std::string& fileName) {
-  XlsxPackageWriter writer(*this);
-  writer.Save(fileName);
+  if (FStreamFailed) throw TLmExcelSaveError(fileName, FStreamError, FStreamErrno);
+  try {
+    if (FStream) {
+      FStream->Save(fileName);
+    } else {
+      XlsxPackageWriter writer(*this, true);
+      writer.Save(fileName);
+    }
+  } catch (const ZipWriteError& e) {
+    throw TLmExcelSaveError(fileName, e.what(), e.SystemError());
+  }
 }
 
 void TLmExcelWorkbook::Assign(const TLmExcelWorkbook& source) {
   if (&source == this) return;
+  FStream.reset();
+  FStreamFailed = false;
   Styles.Assign(source.Styles);
   ActiveSheetIdx = source.ActiveSheetIdx;
   Sheets.FItems.clear();

@@ -35,6 +35,7 @@
 namespace lw {
 
 class TextMetrics;
+class XlsxPackageWriter;
 struct FontChoice;
 
 /// A colour as the program's settings keep it: 0x00BBGGRR. Values with the top byte 0x80 are
@@ -311,9 +312,10 @@ class TLmExcelSheet {
   int DefColWidthChars = 10;
 
   /// The cell at 0-based column x and row y, created (with its row) when missing; the same
-  /// coordinates always give the same cell. Negative coordinates throw std::out_of_range.
+  /// coordinates always give the same cell. Negative coordinates throw std::out_of_range, a
+  /// row already written by FlushRows std::logic_error.
   TLmExcelCell& GetCell(int x, int y);
-  /// The row at the 0-based index, created when missing.
+  /// The row at the 0-based index, created when missing (the same exceptions as GetCell).
   TLmExcelRow& GetRow(int y);
   TLmExcelRow* FindRow(int y);
   /// Rows in ascending index order.
@@ -322,6 +324,20 @@ class TLmExcelSheet {
 
   /// Merged ranges (A1:C1, ...) as the last save found them.
   const std::vector<std::string>& MergeCells() const { return FMergeCells; }
+
+  /// Writes the rows with an index below beforeRow into the package being built and frees
+  /// them, so that a long sheet need not be held whole until SaveToFile. Rows are written in
+  /// order and never change afterwards: GetCell and GetRow of a written row throw
+  /// std::logic_error, and the sheet's own properties (views, column ranges, formats) are
+  /// written with its first rows, so they must be set before. Sheets are written in order:
+  /// flushing a sheet writes every earlier sheet whole and closes it.
+  /// A workbook with flushed rows is finished by SaveToFile, which writes the rest; saving it
+  /// again gives the same package. Throws TLmExcelSaveError (with an empty file name) when
+  /// the temporary data cannot be written (a full disk); further rows are then dropped unseen
+  /// and SaveToFile reports the same failure.
+  void FlushRows(int beforeRow);
+  /// Rows below this index have been written by FlushRows.
+  int WrittenRows() const { return FWrittenRows; }
 
   TLmExcelWorkbook* Workbook() const { return FWorkbook; }
 
@@ -335,6 +351,8 @@ class TLmExcelSheet {
   TLmExcelWorkbook* FWorkbook = nullptr;
   Rows FRows;
   std::vector<std::string> FMergeCells;
+  int FWrittenRows = 0;
+  bool FClosed = false;  // written to its end: no row may be added
 };
 
 class TLmExcelSheets {
@@ -371,10 +389,12 @@ class TLmExcelWorkbook {
   TLmExcelSheets Sheets{this};
   int ActiveSheetIdx = 0;
 
-  /// Raised once at the start of a save with the number of progress steps (two per row).
+  /// Raised once at the start of a save with the number of progress steps: two per row the
+  /// save writes (rows written earlier by FlushRows are not counted).
   std::function<void(TLmExcelWorkbook& sender, std::int64_t progressMax)> OnProgressStart;
-  /// Raised once per row while preparing and once per row while writing. May throw to
-  /// abandon the save; the exception then leaves SaveToFile and the destination is untouched.
+  /// Raised once per row when it is prepared and once when it is written. May throw to
+  /// abandon the save; the exception then leaves SaveToFile and the destination is untouched
+  /// (after FlushRows the workbook cannot be saved any more then).
   std::function<void(TLmExcelWorkbook& sender, std::int64_t progress)> OnProgress;
 
   /// Pixels to column width in characters of style 0's font, rounded to two decimals.
@@ -385,7 +405,7 @@ class TLmExcelWorkbook {
   int CwToPx(double cw);
 
   /// Writes the whole package to fileName, replacing an existing file only once the new one
-  /// is complete. Throws TLmExcelSaveError when the file cannot be written, and passes on
+  /// is complete (after FlushRows: the rows not yet written and the rest of the package). Throws TLmExcelSaveError when the file cannot be written, and passes on
   /// an exception thrown by the progress events; in both cases an existing file stays as it
   /// was. Throws std::logic_error for a workbook without sheets or a cell whose style belongs
   /// to another workbook. Saving twice gives the same package.
@@ -396,7 +416,8 @@ class TLmExcelWorkbook {
   int TruncatedTextCount() const { return FTruncatedTextCount; }
 
   /// Copies styles and sheets deeply; style pointers into the source's styles are mapped to
-  /// the copies.
+  /// the copies. Rows the source has flushed are not copied; what this workbook had flushed
+  /// is dropped.
   void Assign(const TLmExcelWorkbook& source);
 
   /// The text measurement in use (created on first call when none was given).
@@ -406,10 +427,18 @@ class TLmExcelWorkbook {
 
  private:
   friend class XlsxPackageWriter;
+  friend class TLmExcelSheet;
   int MaxDigitWidth();
+  void FlushRows(TLmExcelSheet& sheet, int beforeRow);
 
   std::shared_ptr<TextMetrics> FMetrics;
   int FTruncatedTextCount = 0;
+  /// The writer of a workbook whose rows are being flushed.
+  std::unique_ptr<XlsxPackageWriter> FStream;
+  /// A failure of the flushed writing, reported again by SaveToFile.
+  bool FStreamFailed = false;
+  std::string FStreamError;
+  int FStreamErrno = 0;
 };
 
 }  // namespace lw

@@ -1,5 +1,7 @@
 #include "export/excel/LmZipFile.h"
 
+#include "export/excel/DeflatedTempFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +103,60 @@ struct TLmZipFile::StreamSource {
   }
 };
 
+/// An entry deflated ahead: the archive is told the method, sizes and CRC-32 and copies the
+/// compressed bytes without compressing them again.
+struct TLmZipFile::DeflatedSource {
+  const DeflatedTempFile* Part = nullptr;
+  std::uint64_t Offset = 0;
+  std::time_t MTime = std::time(nullptr);
+  zip_error_t Error;
+
+  DeflatedSource() { zip_error_init(&Error); }
+  ~DeflatedSource() { zip_error_fini(&Error); }
+
+  static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* self = static_cast<DeflatedSource*>(userdata);
+    switch (cmd) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->Error);
+        if (!st) return -1;
+        zip_stat_init(st);
+        st->size = self->Part->Size();
+        st->comp_size = self->Part->CompressedSize();
+        st->crc = self->Part->Crc();
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->mtime = self->MTime;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                     ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_OPEN:
+        self->Offset = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const long n = self->Part->ReadCompressed(self->Offset, static_cast<char*>(data),
+                                                  static_cast<std::size_t>(len));
+        if (n < 0) {
+          zip_error_set(&self->Error, ZIP_ER_READ, errno);
+          return -1;
+        }
+        self->Offset += static_cast<std::uint64_t>(n);
+        return n;
+      }
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->Error, data, len);
+      default:
+        zip_error_set(&self->Error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
 TLmZipFile::TLmZipFile(const std::string& fileName) : FFileName(fileName) {
   // libzip writes its own temporary file next to the archive's path and renames it onto that
   // path. The archive's path is a hidden staging file of ours, renamed onto the destination
@@ -175,6 +231,21 @@ void TLmZipFile::AddStream(const std::string& name, std::unique_ptr<ZipEntryStre
   if (!src) ThrowArchiveError(name + ": ");
   FStreams.push_back(std::move(source));
   AddSource(name, src);
+}
+
+void TLmZipFile::AddDeflated(const std::string& name, const DeflatedTempFile& part) {
+  if (!part.Finished()) throw std::logic_error("a deflated part is added once it is finished");
+  auto source = std::make_unique<DeflatedSource>();
+  source->Part = &part;
+  zip_source_t* src = zip_source_function(FArchive, &DeflatedSource::Callback, source.get());
+  if (!src) ThrowArchiveError(name + ": ");
+  FDeflated.push_back(std::move(source));
+  // The entry keeps the default method: the source's own (deflate) is then copied as it is.
+  const std::string entry = EntryName(name);
+  if (zip_file_add(FArchive, entry.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    zip_source_free(src);
+    ThrowArchiveError(entry + ": ");
+  }
 }
 
 void TLmZipFile::Commit() {

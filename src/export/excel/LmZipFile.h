@@ -43,6 +43,8 @@ class ZipEntryStream {
   virtual bool Next(std::string& piece) = 0;
 };
 
+class DeflatedTempFile;
+
 class TLmZipFile {
  public:
   /// Prepares an archive at fileName (an existing file is replaced on Commit). Throws
@@ -57,6 +59,9 @@ class TLmZipFile {
   void AddText(const std::string& name, std::string content);
   /// Adds an entry whose content the stream produces while the archive is written.
   void AddStream(const std::string& name, std::unique_ptr<ZipEntryStream> stream);
+  /// Adds an entry whose content is already deflated (finished); its compressed bytes are
+  /// copied as they are. The part must live until Commit.
+  void AddDeflated(const std::string& name, const DeflatedTempFile& part);
   /// Deflate level for entries added afterwards: 1 fastest .. 9 smallest, 0 the default.
   void SetCompressionLevel(int level) { FLevel = level; }
 
@@ -69,6 +74,7 @@ class TLmZipFile {
 
  private:
   struct StreamSource;
+  struct DeflatedSource;
   void AddSource(const std::string& name, void* source);
   [[noreturn]] void ThrowArchiveError(const std::string& what);
 
@@ -78,6 +84,7 @@ class TLmZipFile {
   int FLevel = 0;
   std::vector<std::unique_ptr<std::string>> FTexts;
   std::vector<std::unique_ptr<StreamSource>> FStreams;
+  std::vector<std::unique_ptr<DeflatedSource>> FDeflated;
 };
 
 }  // namespace lw

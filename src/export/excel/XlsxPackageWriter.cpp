@@ -1,6 +1,8 @@
 #include "export/excel/XlsxPackageWriter.h"
 
+#include "export/excel/DeflatedTempFile.h"
 #include "export/excel/LmZipFile.h"
+#include "export/excel/XlsxSharedStrings.h"
 #include "export/excel/XlsxText.h"
 #include "platform/TextMetrics.h"
 
@@ -33,6 +35,11 @@ constexpr double kMaxRowHeightPt = 409.0;
 /// The grid of a sheet: merges are kept inside it.
 constexpr long kMaxCol = 16383;
 constexpr long kMaxRow = 1048575;
+
+/// zlib's usual deflate level.
+constexpr int kDeflateLevel = 6;
+/// Text is handed to the compression in pieces of about this size.
+constexpr std::size_t kPieceSize = 256 * 1024;
 
 /// A piece of text escaped on output.
 struct Esc {
@@ -128,137 +135,18 @@ double PixelsToPoints(int px) { return px * 72.0 / 96.0; }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Streams: the worksheet and shared-string parts are produced a piece at a time while the
-// archive compresses them. Their size is found by one counting pass first.
 
-class XlsxPackageWriter::SheetStream final : public ZipEntryStream {
- public:
-  SheetStream(XlsxPackageWriter& writer, const TLmExcelSheet& sheet, int index)
-      : W(writer), S(sheet), FIndex(index) {
-    Rewind();
-  }
-
-  std::uint64_t Size() override {
-    if (!FSized) {
-      FCounting = true;
-      Rewind();
-      std::string piece;
-      while (Next(piece)) FSize += piece.size();
-      FCounting = false;
-      Rewind();
-      FSized = true;
-    }
-    return FSize;
-  }
-
-  void Rewind() override {
-    FStage = Stage::Head;
-    FIt = S.RowMap().begin();
-    FRowOrdinal = 0;
-  }
-
-  bool Next(std::string& piece) override {
-    piece.clear();
-    switch (FStage) {
-      case Stage::Head:
-        W.AppendSheetHead(piece, S, FIndex);
-        FStage = Stage::Rows;
-        return true;
-      case Stage::Rows:
-        while (FIt != S.RowMap().end() && piece.size() < kPieceSize) {
-          W.AppendRow(piece, FIt->second);
-          ++FIt;
-          // One progress step per written row, also when the archive reads the part again.
-          if (!FCounting && FRowOrdinal >= FReported) {
-            W.Progress();
-            ++FReported;
-          }
-          ++FRowOrdinal;
-        }
-        if (FIt == S.RowMap().end()) FStage = Stage::Tail;
-        return true;
-      case Stage::Tail:
-        W.AppendSheetTail(piece, S);
-        FStage = Stage::Done;
-        return true;
-      case Stage::Done:
-        break;
-    }
-    return false;
-  }
-
- private:
-  static constexpr std::size_t kPieceSize = 64 * 1024;
-  enum class Stage { Head, Rows, Tail, Done };
-
-  XlsxPackageWriter& W;
-  const TLmExcelSheet& S;
-  int FIndex;
-  Stage FStage = Stage::Head;
-  TLmExcelSheet::Rows::const_iterator FIt;
-  std::int64_t FRowOrdinal = 0;
-  std::int64_t FReported = 0;
-  bool FCounting = false;
-  bool FSized = false;
-  std::uint64_t FSize = 0;
-};
-
-class XlsxPackageWriter::SharedStringsStream final : public ZipEntryStream {
- public:
-  explicit SharedStringsStream(const XlsxPackageWriter& writer) : W(writer) {}
-
-  std::uint64_t Size() override {
-    if (!FSized) {
-      Rewind();
-      std::string piece;
-      while (Next(piece)) FSize += piece.size();
-      Rewind();
-      FSized = true;
-    }
-    return FSize;
-  }
-
-  void Rewind() override { FNext = 0, FDone = false, FHeadDone = false; }
-
-  bool Next(std::string& piece) override {
-    piece.clear();
-    if (FDone) return false;
-    Lines lines(piece);
-    if (!FHeadDone) {
-      lines.Line(kDecl2);
-      lines.Line("<sst xmlns=\"", kNsMain, "\">");
-      FHeadDone = true;
-    }
-    const auto& strings = W.FStrings;
-    while (FNext < strings.size() && piece.size() < kPieceSize) {
-      piece += "\t<si>\r\n\t\t<t>";
-      xlsx::AppendSharedStringText(piece, strings[FNext++]);
-      piece += "</t>\r\n\t</si>\r\n";
-    }
-    if (FNext >= strings.size()) {
-      lines.Line("</sst>");
-      FDone = true;
-    }
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kPieceSize = 64 * 1024;
-  const XlsxPackageWriter& W;
-  std::size_t FNext = 0;
-  bool FHeadDone = false;
-  bool FDone = false;
-  bool FSized = false;
-  std::uint64_t FSize = 0;
-};
-
-// ---------------------------------------------------------------------------------------------
-
-XlsxPackageWriter::XlsxPackageWriter(TLmExcelWorkbook& book) : FBook(book) {}
+XlsxPackageWriter::XlsxPackageWriter(TLmExcelWorkbook& book, bool keepRows)
+    : FBook(book), FKeepRows(keepRows), FStrings(std::make_unique<XlsxSharedStrings>()) {
+  if (FBook.Sheets.Count() == 0) throw std::logic_error("a workbook needs at least one sheet");
+  FBook.FTruncatedTextCount = 0;
+  FBook.Styles.Renumber();
+}
 
 XlsxPackageWriter::~XlsxPackageWriter() = default;
 
 void XlsxPackageWriter::Progress() {
+  if (!FReportProgress) return;
   ++FProgress;
   if (FBook.OnProgress) FBook.OnProgress(FBook, FProgress);
 }
@@ -271,29 +159,10 @@ void XlsxPackageWriter::CheckStyle(const TLmExcelStyle* style) const {
 std::uint32_t XlsxPackageWriter::AddSharedString(std::string_view text) {
   const std::string_view kept = xlsx::TruncateToUtf16Units(text, xlsx::MaxCellTextUnits);
   if (kept.size() < text.size()) ++FBook.FTruncatedTextCount;
-  const auto [it, added] = FStringIndex.try_emplace(kept, static_cast<std::uint32_t>(FStrings.size()));
-  if (added) FStrings.push_back(kept);
-  return it->second;
+  return FStrings->Add(kept);
 }
 
-void XlsxPackageWriter::Prepare() {
-  if (FBook.Sheets.Count() == 0) throw std::logic_error("a workbook needs at least one sheet");
-  FBook.FTruncatedTextCount = 0;
-  FBook.Styles.Renumber();
-  FPlainHeightPt.assign(static_cast<std::size_t>(FBook.Styles.Count()), -1.0);
-
-  std::int64_t rows = 0;
-  for (int i = 0; i < FBook.Sheets.Count(); ++i) rows += FBook.Sheets[i].RowCount();
-  if (FBook.OnProgressStart) {
-    FProgress = 0;
-    FBook.OnProgressStart(FBook, 2 * rows);
-  }
-
-  FStrings.clear();
-  FStringIndex.clear();
-  FStringIndex.reserve(static_cast<std::size_t>(rows) + 1);
-  AddSharedString("");
-
+void XlsxPackageWriter::MakeSheetNames() {
   // Sheet names: the caption or "Tabelle <n>", made acceptable and unique (letter case
   // ignored), since a spreadsheet program refuses a workbook with two equal names.
   FSheetNames.clear();
@@ -309,64 +178,113 @@ void XlsxPackageWriter::Prepare() {
     taken.push_back(LowerAscii(name));
     FSheetNames.push_back(std::move(name));
   }
-
-  for (int i = 0; i < FBook.Sheets.Count(); ++i) PrepareSheet(FBook.Sheets[i]);
 }
 
-void XlsxPackageWriter::PrepareSheet(TLmExcelSheet& sheet) {
-  for (const auto& group : sheet.ColGroups) CheckStyle(group.Style);
-  sheet.FMergeCells.clear();
+XlsxPackageWriter::SheetOutput& XlsxPackageWriter::Output(int sheetIndex) {
+  while (FSheets.size() <= static_cast<std::size_t>(sheetIndex)) FSheets.push_back(std::make_unique<SheetOutput>());
+  SheetOutput& out = *FSheets[static_cast<std::size_t>(sheetIndex)];
+  if (!out.Data) {
+    // The sheet's own properties (views, column ranges) go first, with its first rows.
+    TLmExcelSheet& sheet = FBook.Sheets[sheetIndex];
+    for (const auto& group : sheet.ColGroups) CheckStyle(group.Style);
+    out.Data = std::make_unique<DeflatedTempFile>(kDeflateLevel);
+    sheet.FMergeCells.clear();
+    AppendSheetHead(out.Pending, sheet);
+  }
+  return out;
+}
 
-  struct Area {
-    long C0, R0, C1, R1;
-    bool Contains(long c, long r) const { return c >= C0 && c <= C1 && r >= R0 && r <= R1; }
-    bool Overlaps(const Area& o) const { return !(o.C1 < C0 || o.C0 > C1 || o.R1 < R0 || o.R0 > R1); }
-  };
-  std::vector<Area> active;  // merged areas reaching down to the current row or below
+void XlsxPackageWriter::WriteRows(int sheetIndex, std::int64_t beforeRow) {
+  if (FBusy) throw std::logic_error("an earlier failure left the worksheet incomplete");
+  FBusy = true;
+  for (int i = 0; i < sheetIndex; ++i) CloseSheet(i);
+  WriteSheetRows(sheetIndex, beforeRow);
+  FBusy = false;
+}
 
-  for (auto& [rowIndex, row] : sheet.FRows) {
-    const long y = rowIndex;
-    CheckStyle(row.Style);
-    std::erase_if(active, [y](const Area& a) { return a.R1 < y; });
-    for (auto& [col, cell] : row.FCells) {
-      const long x = col;
-      CheckStyle(cell.Style);
-      const bool covered = std::any_of(active.begin(), active.end(),
-                                       [&](const Area& a) { return a.Contains(x, y); });
-      if (cell.FValueType == evtString) {
-        if (const auto* text = std::get_if<std::string>(&cell.FValue))
-          cell.FSharedIndex = AddSharedString(*text);
-      }
-      if (covered) continue;  // a cell inside a merged area starts no merge of its own
-      const long lastCol = cell.ColSpan >= 2 ? std::min<long>(x + cell.ColSpan - 1, std::max<long>(kMaxCol, x)) : x;
-      const long lastRow = cell.RowSpan >= 2 ? std::min<long>(y + cell.RowSpan - 1, std::max<long>(kMaxRow, y)) : y;
-      if (lastCol == x && lastRow == y) continue;
-      const Area area{x, y, lastCol, lastRow};
-      // Overlapping merged areas make a workbook unreadable: the later one is not merged.
-      if (std::any_of(active.begin(), active.end(), [&](const Area& a) { return a.Overlaps(area); }))
-        continue;
-      active.push_back(area);
-      sheet.FMergeCells.push_back(xlsx::CellReference(col, rowIndex) + ":" +
-                                  xlsx::CellReference(static_cast<int>(lastCol), static_cast<int>(lastRow)));
-      // The other cells of the area carry the origin's style (borders and fill across the
-      // whole area) and no value: a spreadsheet program keeps only the origin's value.
-      for (long r = y; r <= lastRow; ++r) {
-        for (long c = x; c <= lastCol; ++c) {
-          if (r == y && c == x) continue;
-          TLmExcelCell& filler = sheet.GetCell(static_cast<int>(c), static_cast<int>(r));
-          filler.Style = cell.Style;
-          filler.FValue = std::monostate{};
-          filler.FValueType = evtNumber;
-        }
-      }
+void XlsxPackageWriter::WriteSheetRows(int sheetIndex, std::int64_t beforeRow) {
+  SheetOutput& out = Output(sheetIndex);
+  if (out.Closed) return;
+  TLmExcelSheet& sheet = FBook.Sheets[sheetIndex];
+  auto& rows = sheet.FRows;
+  if (FKeepRows) {
+    for (auto it = rows.begin(); it != rows.end() && it->first < beforeRow; ++it) WriteRow(out, sheet, it->second);
+  } else {
+    // Rows merged areas reach into are created below the current row (never above it), so
+    // the iteration may go on past them; a written row is freed.
+    for (auto it = rows.begin(); it != rows.end() && it->first < beforeRow; it = rows.erase(it)) {
+      WriteRow(out, sheet, it->second);
+      sheet.FWrittenRows = it->first + 1;
     }
-    if (row.AutoHeight) FitRowHeight(sheet, row);
-    Progress();
   }
 }
 
+void XlsxPackageWriter::CloseSheet(int sheetIndex) {
+  SheetOutput& out = Output(sheetIndex);
+  if (out.Closed) return;
+  WriteSheetRows(sheetIndex, std::numeric_limits<std::int64_t>::max());
+  TLmExcelSheet& sheet = FBook.Sheets[sheetIndex];
+  AppendSheetTail(out.Pending, sheet);
+  out.Data->Append(out.Pending);
+  out.Data->Finish();
+  out.Active.clear();
+  out.Active.shrink_to_fit();
+  out.Closed = true;
+  if (!FKeepRows) sheet.FClosed = true;
+}
+
+void XlsxPackageWriter::WriteRow(SheetOutput& out, TLmExcelSheet& sheet, TLmExcelRow& row) {
+  PrepareRow(out, sheet, row);
+  Progress();
+  AppendRow(out.Pending, row);
+  if (out.Pending.size() >= kPieceSize) out.Data->Append(out.Pending);
+  Progress();
+}
+
+void XlsxPackageWriter::PrepareRow(SheetOutput& out, TLmExcelSheet& sheet, TLmExcelRow& row) {
+  const long y = row.FIndex;
+  CheckStyle(row.Style);
+  std::vector<Area>& active = out.Active;
+  std::erase_if(active, [y](const Area& a) { return a.R1 < y; });
+  for (auto& [col, cell] : row.FCells) {
+    const long x = col;
+    CheckStyle(cell.Style);
+    if (cell.FValueType == evtString) {
+      if (const auto* text = std::get_if<std::string>(&cell.FValue))
+        cell.FSharedIndex = AddSharedString(*text);
+    }
+    if (cell.ColSpan < 2 && cell.RowSpan < 2) continue;
+    // A cell inside a merged area starts no merge of its own.
+    if (std::any_of(active.begin(), active.end(), [&](const Area& a) { return a.Contains(x, y); })) continue;
+    const long lastCol = cell.ColSpan >= 2 ? std::min<long>(x + cell.ColSpan - 1, std::max<long>(kMaxCol, x)) : x;
+    const long lastRow = cell.RowSpan >= 2 ? std::min<long>(y + cell.RowSpan - 1, std::max<long>(kMaxRow, y)) : y;
+    if (lastCol == x && lastRow == y) continue;
+    const Area area{x, y, lastCol, lastRow};
+    // Overlapping merged areas make a workbook unreadable: the later one is not merged.
+    if (std::any_of(active.begin(), active.end(), [&](const Area& a) { return a.Overlaps(area); }))
+      continue;
+    active.push_back(area);
+    sheet.FMergeCells.push_back(xlsx::CellReference(col, row.FIndex) + ":" +
+                                xlsx::CellReference(static_cast<int>(lastCol), static_cast<int>(lastRow)));
+    // The other cells of the area carry the origin's style (borders and fill across the
+    // whole area) and no value: a spreadsheet program keeps only the origin's value.
+    for (long r = y; r <= lastRow; ++r) {
+      for (long c = x; c <= lastCol; ++c) {
+        if (r == y && c == x) continue;
+        TLmExcelCell& filler = sheet.GetCell(static_cast<int>(c), static_cast<int>(r));
+        filler.Style = cell.Style;
+        filler.FValue = std::monostate{};
+        filler.FValueType = evtNumber;
+      }
+    }
+  }
+  if (row.AutoHeight) FitRowHeight(sheet, row);
+}
+
 double XlsxPackageWriter::PlainLineHeightPt(const TLmExcelStyle& style) {
-  double& cached = FPlainHeightPt[static_cast<std::size_t>(style.Index())];
+  const auto index = static_cast<std::size_t>(style.Index());
+  if (index >= FPlainHeightPt.size()) FPlainHeightPt.resize(index + 1, -1.0);
+  double& cached = FPlainHeightPt[index];
   if (cached < 0) {
     const int px = FBook.Metrics().LineHeight(TLmExcelWorkbook::FontChoiceOf(style));
     cached = PixelsToPoints(px) * 1.13;
@@ -547,7 +465,7 @@ std::string XlsxPackageWriter::StylesPart() const {
   return out;
 }
 
-void XlsxPackageWriter::AppendSheetHead(std::string& out, const TLmExcelSheet& sheet, int) const {
+void XlsxPackageWriter::AppendSheetHead(std::string& out, const TLmExcelSheet& sheet) const {
   Lines w(out);
   w.Line(kDecl2);
   w.Open("<worksheet xmlns:r=\"", kNsRel, "\" xmlns=\"", kNsMain, "\">");
@@ -688,15 +606,6 @@ void XlsxPackageWriter::AppendSheetTail(std::string& out, const TLmExcelSheet& s
   w.Close("</worksheet>");
 }
 
-std::string XlsxPackageWriter::SheetPart(int sheetIndex) {
-  SheetStream stream(*this, FBook.Sheets[sheetIndex], sheetIndex);
-  std::string out;
-  std::string piece;
-  stream.Size();  // the counting pass raises no progress
-  while (stream.Next(piece)) out += piece;
-  return out;
-}
-
 std::string XlsxPackageWriter::SheetRelsPart() const {
   std::string out;
   Lines w(out);
@@ -749,39 +658,65 @@ std::string XlsxPackageWriter::RootRelsPart() const {
   return out;
 }
 
-std::string XlsxPackageWriter::SharedStringsPart() const {
-  SharedStringsStream stream(*this);
-  std::string out;
+void XlsxPackageWriter::WriteSharedStringsPart(DeflatedTempFile& part) const {
   std::string piece;
-  while (stream.Next(piece)) out += piece;
-  return out;
+  Lines lines(piece);
+  lines.Line(kDecl2);
+  lines.Line("<sst xmlns=\"", kNsMain, "\">");
+  const XlsxSharedStrings& strings = *FStrings;
+  for (std::size_t i = 0; i < strings.Count(); ++i) {
+    piece += "\t<si>\r\n\t\t<t>";
+    xlsx::AppendSharedStringText(piece, strings[i]);
+    piece += "</t>\r\n\t</si>\r\n";
+    if (piece.size() >= kPieceSize) part.Append(piece);
+  }
+  lines.Line("</sst>");
+  part.Append(piece);
+  part.Finish();
 }
 
 // ---------------------------------------------------------------------------------------------
 
 void XlsxPackageWriter::Save(const std::string& fileName) {
-  Prepare();
-  try {
-    TLmZipFile zip(fileName);
-    // zlib's usual level: the archive library would otherwise use its strongest (and by far
-    // slowest) level, for a few per cent less size.
-    zip.SetCompressionLevel(6);
-    zip.AddText("xl\\workbook.xml", WorkbookPart());
-    zip.AddText("xl\\styles.xml", StylesPart());
-    for (int i = 0; i < FBook.Sheets.Count(); ++i) {
-      const std::string n = std::to_string(i + 1);
-      zip.AddStream("xl\\worksheets\\sheet" + n + ".xml",
-                    std::make_unique<SheetStream>(*this, FBook.Sheets[i], i));
-      zip.AddText("xl\\worksheets\\_rels\\sheet" + n + ".xml.rels", SheetRelsPart());
-    }
-    zip.AddText("xl\\_rels\\workbook.xml.rels", WorkbookRelsPart());
-    zip.AddText("[Content_Types].xml", ContentTypesPart());
-    zip.AddText("_rels\\.rels", RootRelsPart());
-    zip.AddStream("xl\\sharedStrings.xml", std::make_unique<SharedStringsStream>(*this));
-    zip.Commit();
-  } catch (const ZipWriteError& e) {
-    throw TLmExcelSaveError(fileName, e.what(), e.SystemError());
+  const int sheets = FBook.Sheets.Count();
+  if (sheets == 0) throw std::logic_error("a workbook needs at least one sheet");
+  FBook.Styles.Renumber();
+  MakeSheetNames();
+
+  std::int64_t rows = 0;
+  for (int i = 0; i < sheets; ++i) {
+    const bool closed = static_cast<std::size_t>(i) < FSheets.size() && FSheets[static_cast<std::size_t>(i)]->Closed;
+    if (!closed) rows += FBook.Sheets[i].RowCount();
   }
+  if (FBusy) throw std::logic_error("an earlier failure left the worksheet incomplete");
+  FReportProgress = FBook.OnProgressStart || FBook.OnProgress;
+  FProgress = 0;
+  if (FBook.OnProgressStart) FBook.OnProgressStart(FBook, 2 * rows);
+
+  FBusy = true;
+  for (int i = 0; i < sheets; ++i) CloseSheet(i);
+  FBusy = false;
+  FReportProgress = false;
+
+  DeflatedTempFile sharedStrings(kDeflateLevel);
+  WriteSharedStringsPart(sharedStrings);
+
+  TLmZipFile zip(fileName);
+  // zlib's usual level: the archive library would otherwise use its strongest (and by far
+  // slowest) level, for a few per cent less size.
+  zip.SetCompressionLevel(kDeflateLevel);
+  zip.AddText("xl\\workbook.xml", WorkbookPart());
+  zip.AddText("xl\\styles.xml", StylesPart());
+  for (int i = 0; i < sheets; ++i) {
+    const std::string n = std::to_string(i + 1);
+    zip.AddDeflated("xl\\worksheets\\sheet" + n + ".xml", *FSheets[static_cast<std::size_t>(i)]->Data);
+    zip.AddText("xl\\worksheets\\_rels\\sheet" + n + ".xml.rels", SheetRelsPart());
+  }
+  zip.AddText("xl\\_rels\\workbook.xml.rels", WorkbookRelsPart());
+  zip.AddText("[Content_Types].xml", ContentTypesPart());
+  zip.AddText("_rels\\.rels", RootRelsPart());
+  zip.AddDeflated("xl\\sharedStrings.xml", sharedStrings);
+  zip.Commit();
 }
 
 }  // namespace lw

@@ -517,7 +517,7 @@ TEST_F(ExcelExportTest, PreviewWritesTheTemporaryWorkbookWithTheLimitNote) {
 }
 
 /// What happens to the destination between the check and the save.
-enum class Sabotage { FolderRemoved, DestinationBecomesFolder, FileSizeLimit };
+enum class Sabotage { FolderRemoved, DestinationBecomesFolder, FileSizeLimit, TemporaryFolderMissing };
 
 class ExcelSaveFailureTest : public ExcelExportTest,
                              public ::testing::WithParamInterface<Sabotage> {};
@@ -551,13 +551,21 @@ TEST_P(ExcelSaveFailureTest, FailedSaveIsReportedAndKeepsTheOldFile) {
         setrlimit(RLIMIT_FSIZE, &small);
         break;
       }
+      case Sabotage::TemporaryFolderMissing:
+        // The rows written during the run have nowhere to go.
+        setenv("TMPDIR", (dir / "no-such-folder").c_str(), 1);
+        break;
     }
   };
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = oldTmp ? oldTmp : "";
   settings.ExpFormat = efExcel;
   settings.Destination = destination;
   result = RunExport(assi, settings, false, services);
   setrlimit(RLIMIT_FSIZE, &oldLimit);
   signal(SIGXFSZ, oldHandler);
+  if (oldTmp) setenv("TMPDIR", keptTmp.c_str(), 1);
+  else unsetenv("TMPDIR");
 
   EXPECT_TRUE(result.CheckPassed);
   EXPECT_FALSE(result.Exported);
@@ -575,16 +583,23 @@ TEST_P(ExcelSaveFailureTest, FailedSaveIsReportedAndKeepsTheOldFile) {
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"), {}), 1);
       break;
     case Sabotage::FileSizeLimit:
+    case Sabotage::TemporaryFolderMissing:
       EXPECT_EQ(dir.ReadFile("sub/out.xlsx"), "old contents");
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"), {}), 1)
           << "a temporary file was left behind";
+      if (GetParam() == Sabotage::TemporaryFolderMissing) {
+        EXPECT_NE(messages.Records[0].text.find("Temporäre Datei in \"" + (dir / "no-such-folder") +
+                                                "\": Datei oder Ordner nicht vorhanden"),
+                  std::string::npos)
+            << messages.Records[0].text;
+      }
       break;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, ExcelSaveFailureTest,
                          ::testing::Values(Sabotage::FolderRemoved, Sabotage::DestinationBecomesFolder,
-                                           Sabotage::FileSizeLimit));
+                                           Sabotage::FileSizeLimit, Sabotage::TemporaryFolderMissing));
 
 TEST_F(ExcelExportTest, InstalledFactoryWritesExcelReportsProgressAndKeepsOtherFormats) {
   services.WriterFactory = nullptr;
@@ -602,11 +617,12 @@ TEST_F(ExcelExportTest, InstalledFactoryWritesExcelReportsProgressAndKeepsOtherF
   ASSERT_TRUE(result.Exported);
   EXPECT_EQ(book.Text("A1"), "Kopf");
   EXPECT_EQ(book.Text("A4"), "a");
-  // The run's start, then the save's: two steps for each of the four rows.
+  // The run's start, then the save's: two steps for each row the run had not written yet
+  // (a row is written once the next line begins; only the last one is left).
   ASSERT_EQ(starts.size(), 2u);
-  EXPECT_EQ(starts.back(), 8);
+  EXPECT_EQ(starts.back(), 2);
   ASSERT_FALSE(positions.empty());
-  EXPECT_EQ(positions.back(), 8);
+  EXPECT_EQ(positions.back(), 2);
 
   const std::string html = ExportToFile(efHTML, "out.htm");
   EXPECT_TRUE(result.Exported);

@@ -306,3 +306,104 @@ TEST(LmExcelSaveTest, UnwritableDestinationsReportTheReason) {
 
 }  // namespace
 }  // namespace lw
+
+namespace lw {
+namespace {
+
+/// Two sheets of listing-like rows with what crosses rows: a merge reaching down past the
+/// rows written so far, wrapped texts, texts repeated on both sheets, a row style.
+void FillTwoSheets(TLmExcelWorkbook& book, std::vector<TLmExcelSheet*>& sheets) {
+  book.Styles.Add();
+  book.Styles.Add().WordWrap = true;
+  for (int s = 0; s < 2; ++s) {
+    TLmExcelSheet& sheet = book.Sheets.Add();
+    sheets.push_back(&sheet);
+    TLmExcelColGroup& group = sheet.ColGroups.emplace_back();
+    group.ColMin = 1;
+    group.ColMax = 3;
+    group.WidthCW = 6;
+  }
+}
+
+void FillRowsOf(TLmExcelSheet& sheet, TLmExcelWorkbook& book, int from, int to) {
+  for (int y = from; y < to; ++y) {
+    sheet.GetCell(0, y).SetValue("file " + std::to_string(y % 7));
+    sheet.GetCell(1, y).SetValue(y * 1.5);
+    if (y % 5 == 0) {
+      TLmExcelCell& header = sheet.GetCell(2, y);
+      header.SetValue(std::string(30, 'w'));
+      header.Style = &book.Styles[1];
+      header.RowSpan = 3;  // reaches into rows not yet filled
+    }
+    if (y % 11 == 0) sheet.GetRow(y).Style = &book.Styles[0];
+  }
+}
+
+TEST(LmExcelStreamTest, FlushedRowsGiveTheSamePackageAsOneSave) {
+  test::TestDir dir;
+  auto metrics = std::make_shared<FixedMetrics>();
+
+  TLmExcelWorkbook whole(metrics);
+  std::vector<TLmExcelSheet*> wholeSheets;
+  FillTwoSheets(whole, wholeSheets);
+  FillRowsOf(*wholeSheets[0], whole, 0, 40);
+  FillRowsOf(*wholeSheets[1], whole, 0, 12);
+  whole.SaveToFile(dir / "whole.xlsx");
+
+  TLmExcelWorkbook streamed(metrics);
+  std::vector<TLmExcelSheet*> sheets;
+  FillTwoSheets(streamed, sheets);
+  // Filled and flushed a few rows at a time, as an export does.
+  for (int y = 0; y < 40; y += 3) {
+    FillRowsOf(*sheets[0], streamed, y, std::min(y + 3, 40));
+    sheets[0]->FlushRows(y + 1);
+  }
+  EXPECT_EQ(sheets[0]->WrittenRows(), 40);
+  EXPECT_EQ(sheets[0]->RowCount(), 0);
+  EXPECT_EQ(sheets[0]->FindRow(10), nullptr);
+  EXPECT_THROW(sheets[0]->GetCell(0, 10), std::logic_error);
+  FillRowsOf(*sheets[1], streamed, 0, 12);
+  sheets[1]->FlushRows(6);  // closes the first sheet
+  EXPECT_THROW(sheets[0]->GetCell(0, 45), std::logic_error);
+  EXPECT_EQ(sheets[0]->RowCount(), 0);
+  streamed.SaveToFile(dir / "streamed.xlsx");
+
+  const auto expected = test::ReadZipEntries(dir / "whole.xlsx");
+  const auto written = test::ReadZipEntries(dir / "streamed.xlsx");
+  ASSERT_EQ(expected.size(), 10u);
+  for (const auto& [name, text] : expected) EXPECT_EQ(written.at(name), text) << name;
+  EXPECT_EQ(sheets[0]->MergeCells(), wholeSheets[0]->MergeCells());
+
+  // Saving again gives the same package; the flushed rows are not needed for it.
+  streamed.SaveToFile(dir / "again.xlsx");
+  EXPECT_EQ(test::ReadZipEntries(dir / "again.xlsx"), written);
+}
+
+TEST(LmExcelStreamTest, TemporaryDataThatCannotBeWrittenFailsTheSave) {
+  test::TestDir dir;
+  const std::string target = dir.WriteFile("list.xlsx", "the previous export");
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keep = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", (dir / "missing").c_str(), 1);
+  TLmExcelWorkbook book(std::make_shared<FixedMetrics>());
+  FillRows(book, 20);
+  TLmExcelSheet& sheet = book.Sheets[0];
+  EXPECT_THROW(sheet.FlushRows(10), TLmExcelSaveError);
+  if (oldTmp) setenv("TMPDIR", keep.c_str(), 1);
+  else unsetenv("TMPDIR");
+  // Once failed, rows are dropped unseen and the save reports the same failure.
+  EXPECT_NO_THROW(sheet.FlushRows(15));
+  EXPECT_EQ(sheet.RowCount(), 5);
+  try {
+    book.SaveToFile(target);
+    ADD_FAILURE() << "saved";
+  } catch (const TLmExcelSaveError& e) {
+    EXPECT_EQ(e.FileName(), target);
+    EXPECT_EQ(e.SystemError(), ENOENT);
+  }
+  EXPECT_EQ(dir.ReadFile("list.xlsx"), "the previous export");
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"list.xlsx"});
+}
+
+}  // namespace
+}  // namespace lw
