@@ -130,6 +130,11 @@ void ReplayPage(const PageDrawing& page, QPainter& painter) {
       if (image->Image && !image->Image->isNull()) {
         const DrawRect& b = image->Box;
         const QImage& picture = *image->Image;
+        // Small pictures (icons, tree lines) are line art: kept without loss where an output
+        // compresses pictures (PDF), photographs as JPEG.
+        constexpr qint64 kLineArtPixels = 64 * 64;
+        painter.setRenderHint(QPainter::LosslessImageRendering,
+                              static_cast<qint64>(picture.width()) * picture.height() <= kLineArtPixels);
         if (b.W == picture.width() && b.H == picture.height()) {
           painter.drawImage(QPointF(b.X, b.Y), picture);  // at its own size: every pixel as it is
         } else {
