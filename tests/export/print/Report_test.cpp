@@ -586,6 +586,47 @@ TEST_F(ReportFixture, CellPicturesAreFittedIntoTheirCellsAndDrawnByEveryOutput) 
   }
 }
 
+/// A picture taller than the space of a page is cut at the page's end: the part that fits,
+/// not the whole picture squeezed, and the layout ends.
+TEST_F(ReportFixture, PictureTallerThanAPageIsCutNotSqueezed) {
+  tool.PageHead.Caption.clear();
+  tool.SetMarginTop(125);
+  tool.SetMarginBottom(125);
+  listing.Rows.resize(2, Data({"Name", "1"}));
+  AddField("Bild", "Bild", 20, ctImageFileName).HasImage = true;
+  auto inner = assi.OnGetValue;
+  assi.OnGetValue = [inner](TExportAssi& a, TExpField& field, TExpCellValue& cell) {
+    inner(a, field, cell);
+    if (field.Name != "Bild") return;
+    QImage picture(1000, 1000, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    cell.Image = std::make_unique<TPictureCellImage>(picture);
+  };
+  OutputFields out;
+  ChooseOutputFields(assi.Fields, true, efPDF, out);
+  FitFieldsToPage(out, 190, 0);
+  const ReportSettings rs = MakeReportSettings(tool, settings, 0.4, false);
+  auto metrics = CreateScreenTextMetrics();
+  DrawingSink sink;
+  bool doIt = true;
+  assi.OnFirstRecord(assi, efPDF, doIt);
+  RunBandedReport(assi, out, rs, *metrics, sink);
+  ASSERT_GE(sink.Pages.size(), 2u);
+  ASSERT_LT(sink.Pages.size(), 10u);
+  const double body = MMToUnits(297 - 250);
+  int pictures = 0;
+  for (const PageDrawing& page : sink.Pages)
+    for (const DrawOp& op : page.Ops)
+      if (const auto* image = std::get_if<DrawImage>(&op)) {
+        ++pictures;
+        EXPECT_LE(image->Box.H, body + 1);
+        // The scale across and down stays the same: cut, not squeezed.
+        EXPECT_NEAR(image->Image->width() / image->Box.W, image->Image->height() / image->Box.H, 0.05);
+        EXPECT_LT(image->Image->height(), image->Image->width()) << "the lower part is cut off";
+      }
+  EXPECT_EQ(pictures, 2);
+}
+
 }  // namespace
 }  // namespace lw::test
 
