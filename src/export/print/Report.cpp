@@ -55,6 +55,8 @@ constexpr double kHeadFootOffset = 4;
 constexpr double kPictureTextGap = 2;
 /// A text narrower than this beside a picture goes below it instead.
 constexpr double kMinTextBesidePicture = 20;
+/// Pictures up to this many pixels (icons, tree lines) are kept for the rows that repeat them.
+constexpr qint64 kKeptPicturePixels = 8192;
 
 /// Size of a cell picture on the page, in drawing units, for `available` units of width.
 /// A picture that fits a square of that side is shown at its own size, one pixel per unit
@@ -244,9 +246,12 @@ class ReportLayout {
       image = image.convertToFormat(QImage::Format_RGB32);
     }
     auto shared = std::make_shared<const QImage>(std::move(image));
-    // Previews are met once each; icons and tree pictures again and again.
-    if (FPictures.size() >= 512) FPictures.clear();
-    FPictures.emplace(key, shared);
+    // Icons and tree pictures come again and again and are kept; previews are met once each
+    // and are not, so the report never holds more than a page of them.
+    if (static_cast<qint64>(width) * height <= kKeptPicturePixels) {
+      if (FPictures.size() >= 256) FPictures.clear();
+      FPictures.emplace(key, shared);
+    }
     return shared;
   }
 
