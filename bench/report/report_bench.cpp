@@ -1,8 +1,9 @@
 // Writes the same ROWS x 6 texts as a PDF either through the program's report (layout into
 // page drawings, Qt's PDF writer, qpdf finishing) or through a plain loop that draws the
 // texts with QPainter on QPdfWriter at fixed positions, and prints wall-clock and CPU seconds
-// and the peak resident memory.
-//   report_bench ours|plain OUT.pdf [ROWS]
+// and the peak resident memory. "icons" is the report with a seventh column of file-type
+// icons (a cell picture in every row).
+//   report_bench ours|icons|plain OUT.pdf [ROWS]
 
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -18,8 +19,10 @@
 
 #include "export/ExportAssi.h"
 #include "export/ExportRun.h"
+#include "export/print/CellPictures.h"
 #include "export/print/LmPrintTool.h"
 #include "foundation/Messages.h"
+#include "platform/FileIcons.h"
 #include "platform/QtFonts.h"
 
 namespace {
@@ -47,25 +50,33 @@ long PeakKiB() {
   return u.ru_maxrss;
 }
 
-void Ours(const std::string& out, int rows) {
+void Ours(const std::string& out, int rows, bool icons) {
   lw::TExportAssi assi;
   assi.IniFileName = out + ".ini";
-  const char* captions[] = {"Name", "Größe", "Datum", "Zeit", "Ordner", "Typ"};
-  const int widthsMM[] = {30, 16, 22, 18, 48, 27};  // fits A4 portrait: no collection column
-  for (int c = 0; c < 6; ++c) {
+  const char* captions[] = {"Name", "Größe", "Datum", "Zeit", "Ordner", "Typ", "Icon"};
+  // Fits A4 portrait: no collection column.
+  const int widthsMM[] = {30, 16, 22, 18, icons ? 38 : 48, 27, 5};
+  lw::FileIcons iconList;
+  for (const char* type : {"text/plain", "image/png", "image/jpeg", "application/pdf", "text/html"})
+    iconList.IndexOf(type);
+  lw::TCellPictures pictures;
+  pictures.SetIcons(&iconList);
+  for (int c = 0; c < (icons ? 7 : 6); ++c) {
     auto f = std::make_unique<lw::TExpField>();
     f->Name = captions[c];
     f->Caption = captions[c];
     f->Index = c;
     f->WidthInMM = widthsMM[c];
     f->Selected = true;
+    f->HasImage = c == 6;
     assi.Fields.Add(std::move(f));
   }
   int pos = 0;
   assi.OnHasNextRecord = [&](lw::TExportAssi&) { return pos < rows; };
   assi.OnNextRecord = [&](lw::TExportAssi&) { ++pos; };
   assi.OnGetValue = [&](lw::TExportAssi&, lw::TExpField& field, lw::TExpCellValue& cell) {
-    cell.Value = Cell(pos, field.Index);
+    if (field.Index == 6) cell.Image = pictures.FileIcon(pos % 6);
+    else cell.Value = Cell(pos, field.Index);
   };
   lw::ScriptedMessages messages;
   lw::ExportServices services;
@@ -110,7 +121,7 @@ void Plain(const std::string& out, int rows) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: report_bench ours|plain OUT.pdf [ROWS]\n");
+    std::fprintf(stderr, "usage: report_bench ours|icons|plain OUT.pdf [ROWS]\n");
     return 2;
   }
   static int qargc = 1;
@@ -121,7 +132,7 @@ int main(int argc, char** argv) {
   const int rows = argc > 3 ? std::stoi(argv[3]) : 100000;
   const auto start = std::chrono::steady_clock::now();
   const double cpu0 = CpuSeconds();
-  if (mode == "ours") Ours(argv[2], rows);
+  if (mode == "ours" || mode == "icons") Ours(argv[2], rows, mode == "icons");
   else Plain(argv[2], rows);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("mode=%s rows=%d seconds=%.3f cpu_seconds=%.3f peak_rss_kib=%ld\n", mode.c_str(), rows, seconds,

@@ -2,7 +2,8 @@
 # The PDF report against a plain QPainter loop on Qt's PDF writer drawing the same 100,000
 # rows x 6 texts (best of three by CPU time); target: at most 2x. Then the memory of the whole
 # program in batch mode: the default listing of a generated tree written as PDF against the
-# same listing written as CSV (peak resident memory); target: PDF below 2x CSV.
+# same listing written as CSV (peak resident memory); target: PDF below 2x CSV. The report with
+# a seventh column of file-type icons is timed too (its cost against the report without it).
 #   bench/report/run.sh [WORKDIR] [ROWS]
 # LW_BENCH_TREE=large lists the 1M-file tree for the memory comparison (default: medium,
 # 200k files). Needs the shared tree generator in ../shared/bench or $LW_BENCH_TOOLS.
@@ -32,12 +33,16 @@ best() {
   echo "$best_line"
 }
 ours=$(best ours)
+icons=$(best icons)
 plain=$(best plain)
 echo "$ours"
+echo "$icons"
 echo "$plain"
 awk -v o="$(echo "$ours" | field cpu_seconds)" -v p="$(echo "$plain" | field cpu_seconds)" \
     -v ow="$(echo "$ours" | field seconds)" -v pw="$(echo "$plain" | field seconds)" 'BEGIN {
   printf "time ratio (report / plain QPainter loop) = %.3f CPU, %.3f wall clock  (target: at most 2)\n", o / p, ow / pw }'
+awk -v i="$(echo "$icons" | field cpu_seconds)" -v o="$(echo "$ours" | field cpu_seconds)" 'BEGIN {
+  printf "with an icon column: %.3f x the CPU time of the report without it\n", i / o }'
 
 # Memory: the whole program, CSV against PDF of the same listing.
 tools=${LW_BENCH_TOOLS:-$top/../shared/bench}

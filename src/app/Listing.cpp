@@ -130,8 +130,19 @@ TListing::TListing(IMessages& messages, ISearchProgress& progress, std::string s
   FileLS.OnFileNameChanged = [this] {
     if (OnCaptionChanged) OnCaptionChanged(Caption());
   };
+  // The page formats draw tree lines, icons (from the icon list the icon column indexes
+  // into) and picture previews in their cells.
+  Records.Images.Reset = [this] { FCellPictures.Reset(); };
+  Records.Images.TreeLines = [this](const std::vector<TTreeSlot>& treeSlots, int height) {
+    return FCellPictures.TreeLines(treeSlots, height);
+  };
+  Records.Images.FileIcon = [this](int index) { return FCellPictures.FileIcon(index); };
+  Records.Images.PicturePreview = [this](const std::string& fileName, int boxSide) {
+    return FCellPictures.PicturePreview(fileName, boxSide);
+  };
   Search.MakeColumnServices = [this] {
     if (!FColumnServices) FColumnServices = std::make_unique<DefaultColumnServices>();
+    FCellPictures.SetIcons(&FColumnServices->Icons());
     FColumnServices->OnReaderWarning = OnReaderWarning;
     return FColumnServices->Make();
   };

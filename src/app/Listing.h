@@ -16,6 +16,7 @@
 #include "columns/DefaultColumnServices.h"
 #include "export/ExportAssi.h"
 #include "export/ExportRun.h"
+#include "export/print/CellPictures.h"
 #include "export/print/LmPrintTool.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Messages.h"
@@ -118,6 +119,8 @@ class TListing {
   std::unique_ptr<IPrinterSystem> FPrinters;
   // Type names, icons and property readers, made when the first search needs them.
   std::unique_ptr<DefaultColumnServices> FColumnServices;
+  // Tree lines, icons and picture previews of the page formats.
+  TCellPictures FCellPictures;
   TCommandLine FCommandLine;
   bool FAllowFileNew = true;
   bool FLastExportDone = false;

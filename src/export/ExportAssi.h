@@ -49,6 +49,9 @@ struct TExpCellValue {
   std::unique_ptr<TCellImage> Image;
   int MarginLeft = 0;
   int ContentHeight = 0;
+  /// Side of the square, in pixels, that the report fits the cell's picture into (0 outside
+  /// the page formats): a picture need not be loaded larger than that.
+  int ImageBox = 0;
   /// Link target; not empty makes the value a link (RTF, HTML).
   std::string Command;
   TCommandPos CommandPos = cpPrefix;
@@ -60,6 +63,7 @@ struct TExpCellValue {
     Image.reset();
     MarginLeft = 0;
     ContentHeight = 0;
+    ImageBox = 0;
     Command.clear();
     CommandPos = cpPrefix;
   }

@@ -287,7 +287,7 @@ void TRecordStream::FileListValue(TExpField& field, TExpCellValue& cell) {
       break;
     case fstImagePreview:
       if (IsPageFormat() && Images.PicturePreview && !cell.Value.empty())
-        cell.Image = Images.PicturePreview(cell.Value);
+        cell.Image = Images.PicturePreview(cell.Value, cell.ImageBox);
       cell.Value.clear();
       break;
     default:

@@ -27,24 +27,11 @@
 #include <vector>
 
 #include "export/ExportAssi.h"
+#include "export/TreeSlots.h"
 #include "layout/LayoutOptions.h"
 #include "scan/SearchRun.h"
 
 namespace lw {
-
-/// What one slot of a folder's tree lines shows (slot i covers the indentation of depth i+1).
-enum class TTreeSlot : std::uint8_t {
-  Empty,   ///< nothing
-  Level,   ///< a vertical line over the full height (an ancestor continues below)
-  Branch,  ///< vertical line over the full height and a horizontal line to the right edge
-  Last,    ///< vertical line from the top to half height and the horizontal line
-};
-
-/// Geometry of the tree-line pictures: each slot is this many pixels wide, its lines are
-/// drawn with a pen 2 pixels wide at x = 8 (0.4 of the width) on the background colour.
-inline constexpr int kTreeImageSlotWidth = 20;
-inline constexpr int kTreeImageLineX = 8;
-inline constexpr int kTreeImagePenWidth = 2;
 
 /// Picture factories of the page formats, set by whoever can draw (the report side). The
 /// pictures travel in TExpCellValue::Image. Any factory may be unset or return nothing.
@@ -59,8 +46,10 @@ struct TLayoutImages {
   /// The file-type icon with this index in the program's icon list, at small-icon size on a
   /// white background.
   std::function<std::unique_ptr<TCellImage>(int iconIndex)> FileIcon;
-  /// The picture file itself, scaled for a preview; nothing when it cannot be loaded.
-  std::function<std::unique_ptr<TCellImage>(const std::string& fileName)> PicturePreview;
+  /// The picture file itself, scaled for a preview to fit a square of `boxSide` pixels (the
+  /// report's TExpCellValue::ImageBox; 0: the factory's own bound); nothing when it cannot be
+  /// loaded.
+  std::function<std::unique_ptr<TCellImage>(const std::string& fileName, int boxSide)> PicturePreview;
 };
 
 /// A file link target: "file://" followed by the absolute path's raw bytes. The writers turn

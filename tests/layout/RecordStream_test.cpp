@@ -407,7 +407,7 @@ TEST_F(ListExport, IconsAndPreviewsAreEmptyInTextAndPicturesInPageFormats) {
     icons.push_back(index);
     return std::make_unique<TCellImage>();
   };
-  stream.Images.PicturePreview = [&](const std::string& file) {
+  stream.Images.PicturePreview = [&](const std::string& file, int) {
     previews.push_back(file);
     return std::make_unique<TCellImage>();
   };

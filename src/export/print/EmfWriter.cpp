@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include <QImage>
+#include <QPainter>
+
 #include "foundation/TextEncoding.h"
 
 namespace lw {
@@ -17,6 +20,7 @@ enum : std::uint32_t {
   EMR_EOF = 14,
   EMR_SETMAPMODE = 17,
   EMR_SETBKMODE = 18,
+  EMR_SETSTRETCHBLTMODE = 21,
   EMR_SETTEXTALIGN = 22,
   EMR_SETTEXTCOLOR = 24,
   EMR_MOVETOEX = 27,
@@ -28,7 +32,10 @@ enum : std::uint32_t {
   EMR_LINETO = 54,
   EMR_EXTCREATEFONTINDIRECTW = 82,
   EMR_EXTTEXTOUTW = 84,
+  EMR_STRETCHDIBITS = 81,
 };
+constexpr std::uint32_t kSrcCopy = 0x00CC0020;
+constexpr std::uint32_t kHalftone = 4;
 constexpr std::uint32_t kNullPen = 0x80000008;
 constexpr std::uint32_t kNullBrush = 0x80000005;
 
@@ -84,6 +91,59 @@ std::uint32_t ColorRef(TColor color) {
   return static_cast<std::uint32_t>(ResolveColor(color == clNone ? clWhite : color)) & 0xFFFFFF;
 }
 
+/// A device-independent bitmap of a picture: the 40-byte BITMAPINFOHEADER and the pixels as
+/// 24-bit BGR rows, bottom row first, each row padded to four bytes (transparent pixels on
+/// white). `header` and `bits` receive the two parts.
+void MakeDib(const QImage& source, std::string& header, std::string& bits) {
+  QImage image = source.convertToFormat(QImage::Format_RGB32);
+  if (source.hasAlphaChannel()) {
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.drawImage(0, 0, source);
+    p.end();
+  }
+  const int w = image.width(), h = image.height();
+  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~static_cast<std::size_t>(3);
+  bits.assign(stride * static_cast<std::size_t>(h), '\0');
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    char* row = bits.data() + stride * static_cast<std::size_t>(h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      row[3 * x] = static_cast<char>(qBlue(line[x]));
+      row[3 * x + 1] = static_cast<char>(qGreen(line[x]));
+      row[3 * x + 2] = static_cast<char>(qRed(line[x]));
+    }
+  }
+  header.clear();
+  auto u32 = [&header](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) header += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&header](std::uint16_t v) {
+    header += static_cast<char>(v & 0xFF);
+    header += static_cast<char>(v >> 8);
+  };
+  u32(40);
+  u32(static_cast<std::uint32_t>(w));
+  u32(static_cast<std::uint32_t>(h));  // positive: bottom-up
+  u16(1);                               // planes
+  u16(24);                              // bits per pixel
+  u32(0);                               // BI_RGB
+  u32(static_cast<std::uint32_t>(bits.size()));
+  u32(3780);  // 96 pixels per inch in pixels per metre
+  u32(3780);
+  u32(0);
+  u32(0);
+}
+
+/// Pictures larger than this many pixels are left out of a metafile (the records have 32-bit
+/// sizes; a cell picture is far smaller).
+constexpr std::int64_t kMaxMetafilePicturePixels = 16'000'000;
+
+bool UsablePicture(const DrawImage& image) {
+  return image.Image && !image.Image->isNull() && image.Box.W >= 0.5 && image.Box.H >= 0.5 &&
+         static_cast<std::int64_t>(image.Image->width()) * image.Image->height() <= kMaxMetafilePicturePixels;
+}
+
 }  // namespace
 
 std::string PageToEmf(const PageDrawing& page) {
@@ -97,6 +157,7 @@ std::string PageToEmf(const PageDrawing& page) {
   add(std::move(Record(EMR_SETMAPMODE).U32(1)));  // MM_TEXT: one unit per device pixel
   add(std::move(Record(EMR_SETBKMODE).U32(1)));   // TRANSPARENT
   add(std::move(Record(EMR_SETTEXTALIGN).U32(0)));  // TA_TOP | TA_LEFT
+  add(std::move(Record(EMR_SETSTRETCHBLTMODE).U32(kHalftone)));  // pictures shrunk smoothly
 
   std::uint32_t fontHandle = 0;
   int currentFont = -1;
@@ -118,6 +179,21 @@ std::string PageToEmf(const PageDrawing& page) {
       add(std::move(Record(EMR_LINETO).I32(R(line->X2)).I32(R(line->Y2))));
       add(std::move(Record(EMR_SELECTOBJECT).U32(kNullPen)));
       add(std::move(Record(EMR_DELETEOBJECT).U32(h)));
+    } else if (const auto* image = std::get_if<DrawImage>(&op)) {
+      if (!UsablePicture(*image)) continue;
+      std::string header, bits;
+      MakeDib(*image->Image, header, bits);
+      const DrawRect& b = image->Box;
+      const std::int32_t w = image->Image->width(), h = image->Image->height();
+      Record r(EMR_STRETCHDIBITS);
+      r.I32(R(b.X)).I32(R(b.Y)).I32(R(b.Right()) - 1).I32(R(b.Bottom()) - 1);  // bounds
+      r.I32(R(b.X)).I32(R(b.Y)).I32(0).I32(0).I32(w).I32(h);                   // destination, source
+      constexpr std::uint32_t offBmi = 80, cbBmi = 40;                          // fixed part: 80 bytes
+      r.U32(offBmi).U32(cbBmi).U32(offBmi + cbBmi).U32(static_cast<std::uint32_t>(bits.size()));
+      r.U32(0).U32(kSrcCopy);                                                    // DIB_RGB_COLORS
+      r.I32(std::max(1, R(b.W))).I32(std::max(1, R(b.H)));
+      r.Bytes(header).Bytes(bits);
+      add(std::move(r));
     } else if (const auto* text = std::get_if<DrawTextRun>(&op)) {
       if (text->Font < 0 || static_cast<std::size_t>(text->Font) >= page.Fonts.size()) continue;
       const DrawFont& f = page.Fonts[static_cast<std::size_t>(text->Font)];
@@ -256,6 +332,7 @@ std::string PageToWmf(const PageDrawing& page) {
   add(std::move(WmfRecord(0x020C).I16(page.Height).I16(page.Width)));    // META_SETWINDOWEXT
   add(std::move(WmfRecord(0x0102).U16(1)));                              // META_SETBKMODE transparent
   add(std::move(WmfRecord(0x012E).U16(0)));                              // META_SETTEXTALIGN top left
+  add(std::move(WmfRecord(0x0107).U16(kHalftone)));                      // META_SETSTRETCHBLTMODE
   // A pen that draws nothing, for the fills.
   const std::uint16_t nullPen = objects.Take();
   add(std::move(WmfRecord(0x02FA).U16(5).I16(0).I16(0).U32(0)));
@@ -281,6 +358,19 @@ std::string PageToWmf(const PageDrawing& page) {
       add(std::move(WmfRecord(0x012D).U16(nullPen)));
       add(std::move(WmfRecord(0x01F0).U16(pen)));
       objects.Free(pen);
+    } else if (const auto* image = std::get_if<DrawImage>(&op)) {
+      if (!UsablePicture(*image) || image->Image->width() > 32767 || image->Image->height() > 32767) continue;
+      std::string header, bits;
+      MakeDib(*image->Image, header, bits);
+      const DrawRect& b = image->Box;
+      // META_STRETCHDIB: raster operation, colour usage, source height, width, y, x,
+      // destination height, width, y, x, then the bitmap.
+      WmfRecord r(0x0F43);
+      r.U32(kSrcCopy).U16(0);
+      r.I16(image->Image->height()).I16(image->Image->width()).I16(0).I16(0);
+      r.I16(std::max(1.0, b.H)).I16(std::max(1.0, b.W)).I16(b.Y).I16(b.X);
+      r.Bytes(header).Bytes(bits);
+      add(std::move(r));
     } else if (const auto* text = std::get_if<DrawTextRun>(&op)) {
       if (text->Font < 0 || static_cast<std::size_t>(text->Font) >= page.Fonts.size()) continue;
       const DrawFont& f = page.Fonts[static_cast<std::size_t>(text->Font)];

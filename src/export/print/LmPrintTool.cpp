@@ -69,6 +69,12 @@ bool TLmPrintTool::Execute(ReportRequest& request, ExportServices& services) {
   if (assi.OnHighlightGroupHeader) assi.OnHighlightGroupHeader(assi, highlight);
   rs.HighlightGroupHeader = highlight;
   rs.Preview = request.IsPreview;
+  // Pictures make a preview slow: it stops after 5 records when a field shows them.
+  for (const TExpField* field : request.Output.Fields)
+    if (field->HasImage) {
+      assi.PreviewMaxRecords = std::min(assi.PreviewMaxRecords, 5);
+      break;
+    }
   rs.PreviewMaxRecords = assi.PreviewMaxRecords;
   if (!Metrics) Metrics = std::shared_ptr<TextMetrics>(CreateScreenTextMetrics());
   auto progress = [&services, preview = request.IsPreview](int recNo) {

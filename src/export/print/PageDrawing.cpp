@@ -127,9 +127,22 @@ void ReplayPage(const PageDrawing& page, QPainter& painter) {
       const DrawRect& b = fill->Box;
       painter.fillRect(QRectF(b.X, b.Y, b.W, b.H), QColor(QRgb(ColorToArgb(fill->Color))));
     } else if (const auto* image = std::get_if<DrawImage>(&op)) {
-      if (image->Image) {
+      if (image->Image && !image->Image->isNull()) {
         const DrawRect& b = image->Box;
-        painter.drawImage(QRectF(b.X, b.Y, b.W, b.H), *image->Image);
+        const QImage& picture = *image->Image;
+        // Small pictures (icons, tree lines) are line art: kept without loss where an output
+        // compresses pictures (PDF), photographs as JPEG.
+        constexpr qint64 kLineArtPixels = 64 * 64;
+        painter.setRenderHint(QPainter::LosslessImageRendering,
+                              static_cast<qint64>(picture.width()) * picture.height() <= kLineArtPixels);
+        if (b.W == picture.width() && b.H == picture.height()) {
+          painter.drawImage(QPointF(b.X, b.Y), picture);  // at its own size: every pixel as it is
+        } else {
+          const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+          painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+          painter.drawImage(QRectF(b.X, b.Y, b.W, b.H), picture);
+          painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        }
       }
     }
   }

@@ -1,8 +1,13 @@
 #include "export/print/Report.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
+#include "export/print/CellPictures.h"
 #include "platform/TextMetrics.h"
 
 namespace lw {
@@ -46,6 +51,47 @@ namespace {
 
 /// Distance of the header and footer texts from their band's edge (about 1.1 mm).
 constexpr double kHeadFootOffset = 4;
+/// Space between a cell's picture and its text (the folder name beside its tree lines).
+constexpr double kPictureTextGap = 2;
+/// A text narrower than this beside a picture goes below it instead.
+constexpr double kMinTextBesidePicture = 20;
+/// Pictures up to this many pixels (icons, tree lines) are kept for the rows that repeat them.
+constexpr qint64 kKeptPicturePixels = 8192;
+
+/// Size of a cell picture on the page, in drawing units, for `available` units of width.
+/// A picture that fits a square of that side is shown at its own size, one pixel per unit
+/// (icons, tree lines); a larger one is fitted, aspect kept, into a square of 1.25 times that
+/// side (rounded half to even) and shown at that size divided by 1.25 (rounded half away
+/// from zero), so the page holds it at 1.25 times its display resolution.
+struct PictureFit {
+  int Width = 0, Height = 0;          // stored pixels
+  double ShowWidth = 0, ShowHeight = 0;  // drawing units
+};
+
+PictureFit FitPicture(int width, int height, double available) {
+  PictureFit fit;
+  if (width <= 0 || height <= 0 || available < 1) return fit;
+  if (width <= available && height <= available) {
+    fit = {width, height, static_cast<double>(width), static_cast<double>(height)};
+    return fit;
+  }
+  const double box = std::nearbyint(1.25 * available);
+  const double ratio = static_cast<double>(width) / height;
+  double w = width, h = height;
+  if (w > box) {
+    w = box;
+    h = box / ratio;
+  }
+  if (h > box) {
+    h = box;
+    w = box * ratio;
+  }
+  fit.Width = std::max(1, static_cast<int>(std::nearbyint(w)));
+  fit.Height = std::max(1, static_cast<int>(std::nearbyint(h)));
+  fit.ShowWidth = std::max<long>(1, std::lround(fit.Width / 1.25));
+  fit.ShowHeight = std::max<long>(1, std::lround(fit.Height / 1.25));
+  return fit;
+}
 
 /// One piece of a band: a drawing in band coordinates (x on the page, y from the band's top).
 struct BandItem {
@@ -163,6 +209,52 @@ class ReportLayout {
     return top;
   }
 
+  /// Adds a cell picture at the top left of its cell (`x`, the row space below the band's
+  /// top), fitted to the width `available`, on the band's colour; returns its box in band
+  /// coordinates (empty for an empty picture).
+  DrawRect AddPicture(Band& band, const QImage& source, double x, double available, TColor background) {
+    const PictureFit fit = FitPicture(source.width(), source.height(), std::floor(available));
+    if (fit.Width <= 0) return {};
+    // Whole units, so a picture shown at its own size keeps its pixels exactly.
+    const DrawRect box{std::round(x), FRowSpace, fit.ShowWidth, fit.ShowHeight};
+    BandItem item;
+    item.Top = box.Y;
+    item.Bottom = box.Bottom();
+    item.Op = DrawImage{box, PagePicture(source, fit.Width, fit.Height, background)};
+    band.Items.push_back(std::move(item));
+    return box;
+  }
+
+  /// The picture as the page keeps it: at the stored size, on the band's colour where it is
+  /// transparent. The same source on the same colour gives the same image, so an output that
+  /// keeps each image once (PDF) keeps a repeated icon or tree picture once.
+  std::shared_ptr<const QImage> PagePicture(const QImage& source, int width, int height, TColor background) {
+    const unsigned ground = ColorToArgb(background == clNone ? clWhite : background);
+    const auto key = std::make_tuple(source.cacheKey(), width, height, ground);
+    if (const auto it = FPictures.find(key); it != FPictures.end()) return it->second;
+    QImage image = source.size() == QSize(width, height)
+                       ? source
+                       : source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.hasAlphaChannel()) {
+      QImage flat(image.size(), QImage::Format_RGB32);
+      flat.fill(QColor::fromRgba(ground));
+      QPainter p(&flat);
+      p.drawImage(0, 0, image);
+      p.end();
+      image = std::move(flat);
+    } else if (image.format() != QImage::Format_RGB32) {
+      image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    auto shared = std::make_shared<const QImage>(std::move(image));
+    // Icons and tree pictures come again and again and are kept; previews are met once each
+    // and are not, so the report never holds more than a page of them.
+    if (static_cast<qint64>(width) * height <= kKeptPicturePixels) {
+      if (FPictures.size() >= 256) FPictures.clear();
+      FPictures.emplace(key, shared);
+    }
+    return shared;
+  }
+
   Band TitleBand() {
     Band band;
     bool any = false;
@@ -218,11 +310,14 @@ class ReportLayout {
       TExpField& field = *FOutput.Fields[static_cast<int>(i)];
       cell.Reset();
       cell.ContentHeight = static_cast<int>(height);
+      if (field.HasImage) cell.ImageBox = static_cast<int>(std::nearbyint(1.25 * FColumns[i].W));
       FAssi.CellFontColor = clNone;
       text.clear();
       if (field.SubFields().Count() > 0) {
         for (TExpField* sub : field.SubFields()) {
           cell.Reset();
+          cell.ContentHeight = static_cast<int>(height);
+          if (field.HasImage) cell.ImageBox = static_cast<int>(std::nearbyint(1.25 * FColumns[i].W));
           FAssi.OnGetValue(FAssi, *sub, cell);
           text += sub->GetCaption();
           text += ": ";
@@ -237,14 +332,33 @@ class ReportLayout {
       const double margin = std::clamp<double>(cell.MarginLeft, 0, FColumns[i].W - 1);
       DrawFont cellFont = font;
       if (FAssi.CellFontColor != clNone) cellFont.Color = ResolveColor(FAssi.CellFontColor);
-      const double x = FColumns[i].X + margin;
-      const double w = FColumns[i].W - margin;
-      const double bottom = AddLabel(band, x, FRowSpace, w, cellFont, field.Alignment, text);
+      double x = FColumns[i].X + margin;
+      double w = FColumns[i].W - margin;
+      double textTop = FRowSpace;
+      if (field.HasImage && cell.Image) {
+        if (const auto* picture = dynamic_cast<const TPictureCellImage*>(cell.Image.get())) {
+          const DrawRect box = AddPicture(band, picture->Image, x, w, band.Background);
+          if (box.W > 0) {
+            height = std::max(height, box.Bottom() + FRowSpace);
+            if (!text.empty()) {
+              // The text goes beside the picture (the folder name right of its tree lines).
+              if (w - box.W - kPictureTextGap >= kMinTextBesidePicture) {
+                x += box.W + kPictureTextGap;
+                w -= box.W + kPictureTextGap;
+              } else {
+                textTop = box.Bottom();
+              }
+            }
+          }
+        }
+      }
+      cell.Image.reset();
+      const double bottom = AddLabel(band, x, textTop, w, cellFont, field.Alignment, text);
       if (!cell.Command.empty()) {
         BandItem link;
-        link.Top = FRowSpace;
+        link.Top = textTop;
         link.Bottom = bottom;
-        link.Op = DrawLink{{x, FRowSpace, w, bottom - FRowSpace}, cell.Command};
+        link.Op = DrawLink{{x, textTop, w, bottom - textTop}, cell.Command};
         band.Items.push_back(std::move(link));
       }
       height = std::max(height, bottom + FRowSpace);
@@ -335,6 +449,18 @@ class ReportLayout {
             } else if constexpr (std::is_same_v<T, DrawLine>) {
               o.Y1 += y;
               o.Y2 += y;
+            } else if constexpr (std::is_same_v<T, DrawImage>) {
+              o.Box.Y = std::round(o.Box.Y + y);  // whole pixels for pictures at their own size
+              if (item.Bottom > height) {
+                // Clipped: the upper part of the picture, not the whole one squeezed.
+                const double keep = height - item.Top;
+                if (o.Image && o.Box.H > 0) {
+                  const int rows = std::clamp(static_cast<int>(std::lround(o.Image->height() * keep / o.Box.H)), 1,
+                                              std::max(1, o.Image->height()));
+                  o.Image = std::make_shared<const QImage>(o.Image->copy(0, 0, o.Image->width(), rows));
+                }
+                o.Box.H = keep;
+              }
             } else {
               o.Box.Y += y;
               if (item.Bottom > height) o.Box.H = height - item.Top;
@@ -425,6 +551,7 @@ class ReportLayout {
   std::vector<int> FWidths;
   DrawFont FLastFont;
   int FLastFontIndex = -1;
+  std::map<std::tuple<qint64, int, int, unsigned>, std::shared_ptr<const QImage>> FPictures;
   ReportResult FResult;
 };
 

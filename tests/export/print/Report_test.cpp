@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "export/ExportFixture.h"
+#include "export/print/CellPictures.h"
+#include "export/print/EmfWriter.h"
 #include "export/print/ImageOutput.h"
 #include "export/print/LmPrintTool.h"
 #include "foundation/LmIni.h"
@@ -44,6 +46,36 @@ int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
   return n;
+}
+
+/// An RTF document holding a metafile page as its picture (half the page's size, on a page
+/// without margins), the way LibreOffice Writer opens metafiles; WMF goes without its
+/// placeable header.
+std::string MetafileInRtf(const std::string& meta, bool emf) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string rtf = std::string("{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0"
+                                "{\\pict") + (emf ? "\\emfblip" : "\\wmetafile8") +
+                    "\\picw21000\\pich29700\\picwgoal5953\\pichgoal8419 ";
+  for (std::size_t i = emf ? 0 : 22; i < meta.size(); ++i) {
+    rtf += digits[static_cast<unsigned char>(meta[i]) >> 4];
+    rtf += digits[static_cast<unsigned char>(meta[i]) & 15];
+  }
+  return rtf + "}}";
+}
+
+/// Converts `file` in `folder` to PDF with LibreOffice; the PDF's path, or the tool's output
+/// when it made none.
+std::string ConvertToPdf(const std::string& soffice, const TestDir& folder, const std::string& file,
+                         std::string& output) {
+  const std::filesystem::path pdf = std::filesystem::path(folder / file).replace_extension(".pdf");
+  std::filesystem::remove(pdf);
+  ProcessOptions options;
+  options.Timeout = std::chrono::seconds(120);
+  options.Environment = {"HOME=" + folder.Path(), "PATH=/usr/bin:/bin"};
+  const ProcessResult converted =
+      RunProcess(soffice, {"--headless", "--convert-to", "pdf", "--outdir", folder.Path(), folder / file}, options);
+  output = converted.Output + converted.ErrorOutput;
+  return std::filesystem::exists(pdf) ? pdf.string() : std::string();
 }
 
 class ReportFixture : public ExportFixture {
@@ -246,23 +278,9 @@ TEST_F(ReportFixture, MetafilePagesAskBeforeOverwritingAndOpenInLibreOffice) {
     // LibreOffice reads the metafile as a picture of a text document and prints its texts.
     LW_FIND_TOOL(soffice, "soffice");
     LW_FIND_TOOL(pdftotext, "pdftotext");
-    static const char* digits = "0123456789ABCDEF";
-    // Half the page's size, on a page without margins, so nothing of it is cut off.
-    std::string rtf = std::string("{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0"
-                                  "{\\pict") + c.blip + "\\picw21000\\pich29700\\picwgoal5953\\pichgoal8419 ";
-    for (std::size_t i = c.skip; i < meta.size(); ++i) {
-      rtf += digits[static_cast<unsigned char>(meta[i]) >> 4];
-      rtf += digits[static_cast<unsigned char>(meta[i]) & 15];
-    }
-    rtf += "}}";
-    dir.WriteFile("meta.rtf", rtf);
-    std::filesystem::remove(dir / "meta.pdf");
-    ProcessOptions options;
-    options.Timeout = std::chrono::seconds(120);
-    options.Environment = {"HOME=" + dir.Path(), "PATH=/usr/bin:/bin"};
-    const ProcessResult converted = RunProcess(
-        soffice, {"--headless", "--convert-to", "pdf", "--outdir", dir.Path(), dir / "meta.rtf"}, options);
-    ASSERT_TRUE(std::filesystem::exists(dir / "meta.pdf")) << converted.Output << converted.ErrorOutput;
+    dir.WriteFile("meta.rtf", MetafileInRtf(meta, c.format == ifEMF));
+    std::string output;
+    ASSERT_FALSE(ConvertToPdf(soffice, dir, "meta.rtf", output).empty()) << output;
     const std::string text = RunTool(pdftotext, {"-layout", "--", dir / "meta.pdf", "-"});
     EXPECT_NE(text.find("Dateiname"), std::string::npos) << text;
     EXPECT_NE(text.find("Größe"), std::string::npos) << text;
@@ -478,6 +496,135 @@ TEST_F(ReportFixture, FooterBordersAndOddLineBackgrounds) {
     EXPECT_EQ(lines, c.lines) << HeadFootBorderToStr(c.border);
     EXPECT_NEAR(fills, records / 2, 1) << "every other record has the odd-line background";
   }
+}
+
+/// Cell pictures: a large one shrunk into its cell (aspect kept, stored at 1.25 times the
+/// resolution it is shown at), a small one at its own size, the text beside the picture, the
+/// row as high as its picture; page images and metafiles draw them.
+TEST_F(ReportFixture, CellPicturesAreFittedIntoTheirCellsAndDrawnByEveryOutput) {
+  tool.PageHead.Caption.clear();
+  listing.Rows.resize(4, Data({"Name", "1"}));
+  listing.Rows[1].Values = {"klein", "2"};
+  AddField("Bild", "Bild", 20, ctImageFileName).HasImage = true;
+  std::vector<int> boxes;
+  auto inner = assi.OnGetValue;
+  assi.OnGetValue = [&, inner](TExportAssi& a, TExpField& field, TExpCellValue& cell) {
+    inner(a, field, cell);
+    if (field.Name != "Bild") return;
+    boxes.push_back(cell.ImageBox);
+    QImage picture(a.RecNo == 0 ? 600 : 16, a.RecNo == 0 ? 300 : 16, QImage::Format_ARGB32);
+    picture.fill(a.RecNo == 0 ? QColor(Qt::red) : QColor(Qt::blue));
+    if (a.RecNo <= 1) cell.Image = std::make_unique<TPictureCellImage>(picture);
+    if (a.RecNo == 1) cell.Value = "Text neben dem Bild";
+  };
+  OutputFields out;
+  ChooseOutputFields(assi.Fields, true, efPDF, out);
+  FitFieldsToPage(out, 190, 0);
+  const ReportSettings rs = MakeReportSettings(tool, settings, 0.4, false);
+  auto metrics = CreateScreenTextMetrics();
+  DrawingSink sink;
+  bool doIt = true;
+  assi.OnFirstRecord(assi, efPDF, doIt);
+  RunBandedReport(assi, out, rs, *metrics, sink);
+  ASSERT_EQ(sink.Pages.size(), 1u);
+  const PageDrawing& page = sink.Pages[0];
+
+  const double columnW = MMToUnits(out.Fields[2]->CalcedWidthInMM);
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0], static_cast<int>(std::nearbyint(1.25 * columnW)));
+  std::vector<DrawImage> images;
+  double textBesideX = -1, textBesideY = -1, nextRowY = -1;
+  for (const DrawOp& op : page.Ops) {
+    if (const auto* image = std::get_if<DrawImage>(&op)) images.push_back(*image);
+    if (const auto* text = std::get_if<DrawTextRun>(&op)) {
+      if (text->Text == "Text neben dem Bild") textBesideX = text->Box.X, textBesideY = text->Box.Y;
+      if (text->Text == "klein") nextRowY = text->Box.Y;
+    }
+  }
+  ASSERT_EQ(images.size(), 2u);
+  const DrawImage& large = images[0];
+  EXPECT_NEAR(large.Box.W, columnW, 1.0);
+  EXPECT_NEAR(large.Box.H, large.Box.W / 2, 1.0);
+  EXPECT_EQ(large.Image->width(), static_cast<int>(std::nearbyint(1.25 * std::floor(columnW))));
+  EXPECT_GE(nextRowY, large.Box.Bottom()) << "the row is as high as its picture";
+  const DrawImage& small = images[1];
+  EXPECT_EQ(small.Box.W, 16);
+  EXPECT_EQ(small.Box.H, 16);
+  EXPECT_EQ(small.Image->size(), QSize(16, 16));
+  EXPECT_GE(textBesideX, small.Box.Right()) << "the text starts right of its picture";
+  EXPECT_NEAR(textBesideY, small.Box.Y, 0.5);
+
+  // The page image shows both pictures where the drawing put them.
+  const QImage rendered = RenderPage(page);
+  EXPECT_EQ(rendered.pixel(static_cast<int>(large.Box.X + large.Box.W / 2), static_cast<int>(large.Box.Y + large.Box.H / 2)),
+            qRgb(255, 0, 0));
+  EXPECT_EQ(rendered.pixel(static_cast<int>(small.Box.X + 8), static_cast<int>(small.Box.Y + 8)), qRgb(0, 0, 255));
+
+  // Metafiles carry them as bitmaps: LibreOffice draws both colours.
+  LW_FIND_TOOL(soffice, "soffice");
+  LW_FIND_TOOL(pdftoppm, "pdftoppm");
+  for (const bool emf : {true, false}) {
+    SCOPED_TRACE(emf ? "EMF" : "WMF");
+    dir.WriteFile("bild.rtf", MetafileInRtf(emf ? PageToEmf(page) : PageToWmf(page), emf));
+    std::string output;
+    const std::string pdf = ConvertToPdf(soffice, dir, "bild.rtf", output);
+    ASSERT_FALSE(pdf.empty()) << output;
+    std::filesystem::remove(dir / "bild-1.png");
+    RunTool(pdftoppm, {"-png", "-r", "96", "-f", "1", "-l", "1", "--", pdf, dir / "bild"});
+    QImage shown(QString::fromStdString(dir / "bild-1.png"));
+    ASSERT_FALSE(shown.isNull());
+    shown = shown.convertToFormat(QImage::Format_RGB32);
+    int red = 0, blue = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb p = shown.pixel(x, y);
+        red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+        blue += qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60;
+      }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(blue, 0);
+  }
+}
+
+/// A picture taller than the space of a page is cut at the page's end: the part that fits,
+/// not the whole picture squeezed, and the layout ends.
+TEST_F(ReportFixture, PictureTallerThanAPageIsCutNotSqueezed) {
+  tool.PageHead.Caption.clear();
+  tool.SetMarginTop(125);
+  tool.SetMarginBottom(125);
+  listing.Rows.resize(2, Data({"Name", "1"}));
+  AddField("Bild", "Bild", 20, ctImageFileName).HasImage = true;
+  auto inner = assi.OnGetValue;
+  assi.OnGetValue = [inner](TExportAssi& a, TExpField& field, TExpCellValue& cell) {
+    inner(a, field, cell);
+    if (field.Name != "Bild") return;
+    QImage picture(1000, 1000, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    cell.Image = std::make_unique<TPictureCellImage>(picture);
+  };
+  OutputFields out;
+  ChooseOutputFields(assi.Fields, true, efPDF, out);
+  FitFieldsToPage(out, 190, 0);
+  const ReportSettings rs = MakeReportSettings(tool, settings, 0.4, false);
+  auto metrics = CreateScreenTextMetrics();
+  DrawingSink sink;
+  bool doIt = true;
+  assi.OnFirstRecord(assi, efPDF, doIt);
+  RunBandedReport(assi, out, rs, *metrics, sink);
+  ASSERT_GE(sink.Pages.size(), 2u);
+  ASSERT_LT(sink.Pages.size(), 10u);
+  const double body = MMToUnits(297 - 250);
+  int pictures = 0;
+  for (const PageDrawing& page : sink.Pages)
+    for (const DrawOp& op : page.Ops)
+      if (const auto* image = std::get_if<DrawImage>(&op)) {
+        ++pictures;
+        EXPECT_LE(image->Box.H, body + 1);
+        // The scale across and down stays the same: cut, not squeezed.
+        EXPECT_NEAR(image->Image->width() / image->Box.W, image->Image->height() / image->Box.H, 0.05);
+        EXPECT_LT(image->Image->height(), image->Image->width()) << "the lower part is cut off";
+      }
+  EXPECT_EQ(pictures, 2);
 }
 
 }  // namespace
