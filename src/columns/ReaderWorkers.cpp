@@ -9,11 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
-#include <cstring>
 #include <optional>
 
 #include "columns/FileColumnContext.h"
-#include "columns/media/ExifToolServer.h"
 #include "foundation/TextEncoding.h"
 #include "platform/FolderCommand.h"
 #include "platform/ReadOnlyFile.h"
@@ -25,78 +23,21 @@
 namespace lw {
 namespace {
 
-// ---- a small wire format: numbers as 8 bytes, texts with their length in front -------------
-
-class WireWriter {
- public:
-  void Int(std::int64_t value) {
-    char bytes[8];
-    std::memcpy(bytes, &value, 8);
-    FOut.append(bytes, 8);
-  }
-  void Real(double value) {
-    std::int64_t bits;
-    std::memcpy(&bits, &value, 8);
-    Int(bits);
-  }
-  void Text(std::string_view text) {
-    Int(static_cast<std::int64_t>(text.size()));
-    FOut.append(text);
-  }
-  std::string Take() { return std::move(FOut); }
-
- private:
-  std::string FOut;
-};
-
-class WireReader {
- public:
-  explicit WireReader(std::string_view data) : FData(data) {}
-  bool Int(std::int64_t& value) {
-    if (FData.size() - FPos < 8) return Fail();
-    std::memcpy(&value, FData.data() + FPos, 8);
-    FPos += 8;
-    return true;
-  }
-  bool Int32(std::int32_t& value) {
-    std::int64_t v;
-    if (!Int(v) || v < INT32_MIN || v > INT32_MAX) return Fail();
-    value = static_cast<std::int32_t>(v);
-    return true;
-  }
-  bool Real(double& value) {
-    std::int64_t bits;
-    if (!Int(bits)) return false;
-    std::memcpy(&value, &bits, 8);
-    return true;
-  }
-  bool Text(std::string& text) {
-    std::int64_t size;
-    if (!Int(size) || size < 0 || static_cast<std::uint64_t>(size) > FData.size() - FPos) return Fail();
-    text.assign(FData.substr(FPos, static_cast<std::size_t>(size)));
-    FPos += static_cast<std::size_t>(size);
-    return true;
-  }
-  bool Ok() const { return FOk; }
-  bool AtEnd() const { return FOk && FPos == FData.size(); }
-
- private:
-  bool Fail() {
-    FOk = false;
-    return false;
-  }
-  std::string_view FData;
-  std::size_t FPos = 0;
-  bool FOk = true;
-};
-
-/// The tags the EXIF columns ask for by name.
-constexpr const char* kExifColumnTags[] = {"ExposureTime", "ShutterSpeedValue", "FocalLength", "FNumber",
-                                           "ISOSpeedRatings", "ISO", "LensID", "Lens"};
-
 bool IsExecutable(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+/// The helper program at `path` with the modules of every job family beside it.
+bool IsCompleteWorker(const std::string& path) {
+  if (!IsExecutable(path)) return false;
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  for (const ReaderJob job : {ReaderJob::Document, ReaderJob::Picture, ReaderJob::Exif, ReaderJob::Media}) {
+    struct stat st {};
+    const std::string module = folder + "listwright-reader-" + ReaderJobFamily(job) + ".so";
+    if (::stat(module.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -323,10 +264,10 @@ std::string ReaderWorkerProgram() {
     const std::string dir = self.substr(0, self.rfind('/'));
     for (const std::string& candidate :
          {dir + "/listwright-reader", dir + "/../libexec/listwright/listwright-reader"})
-      if (IsExecutable(candidate)) return candidate;
+      if (IsCompleteWorker(candidate)) return candidate;
   }
   const std::string installed = std::string(LW_LIBEXEC_DIR) + "/listwright/listwright-reader";
-  return IsExecutable(installed) ? installed : std::string();
+  return IsCompleteWorker(installed) ? installed : std::string();
 }
 
 WorkerPoolOptions DefaultReaderWorkerOptions(std::string program) {
@@ -342,222 +283,12 @@ WorkerPoolOptions DefaultReaderWorkerOptions(std::string program) {
 
 // ---- jobs -----------------------------------------------------------------------------------
 
-bool ReadDocumentJob(const std::string& path, std::string_view name, TOfficeDocInfo& info) {
-  if (IsMSOfficeDocInfoFile(name)) return GetMSOfficeDocInfo(path, info);
-  if (IsOpenOfficeDocInfoFile(name)) return GetOpenOfficeDocInfo(path, info);
-  if (IsPDFDocInfoFile(name)) return GetPDFDocInfo(path, info);
-  info.Clear();
-  return false;
-}
-
-std::string EncodeDocumentJob(std::string_view name) {
-  WireWriter w;
-  w.Text(name);
-  return w.Take();
-}
-
-std::string EncodeExifJob(const ExifJobSettings& settings) {
-  WireWriter w;
-  w.Text(settings.FileExt);
-  w.Text(settings.Tool.Program);
-  w.Int(settings.Tool.Timeout.count());
-  w.Int(static_cast<std::int64_t>(settings.Tool.MaxOutputBytes));
-  w.Text(settings.Format.DecimalSeparator);
-  w.Text(settings.Format.ThousandSeparator);
-  return w.Take();
-}
-
-std::string EncodeDocInfo(const TOfficeDocInfo& d) {
-  WireWriter w;
-  for (const std::string* t : {&d.Title, &d.Subject, &d.Author, &d.Keywords, &d.Comments, &d.Category,
-                               &d.Template, &d.LastSavedBy, &d.RevisionNumber, &d.CreatingApplication,
-                               &d.PageSizes})
-    w.Text(*t);
-  w.Int(d.EditingTimeSec);
-  w.Real(d.LastPrinted);
-  w.Real(d.Created);
-  w.Real(d.LastSaved);
-  w.Int(d.PageCount);
-  w.Int(d.WordCount);
-  w.Int(d.CharCount);
-  w.Int(d.Found);
-  return w.Take();
-}
-
-bool DecodeDocInfo(std::string_view data, TOfficeDocInfo& d) {
-  d.Clear();
-  WireReader r(data);
-  for (std::string* t : {&d.Title, &d.Subject, &d.Author, &d.Keywords, &d.Comments, &d.Category, &d.Template,
-                         &d.LastSavedBy, &d.RevisionNumber, &d.CreatingApplication, &d.PageSizes})
-    r.Text(*t);
-  std::int64_t found = 0;
-  r.Int32(d.EditingTimeSec);
-  r.Real(d.LastPrinted);
-  r.Real(d.Created);
-  r.Real(d.LastSaved);
-  r.Int32(d.PageCount);
-  r.Int32(d.WordCount);
-  r.Int32(d.CharCount);
-  r.Int(found);
-  d.Found = static_cast<std::uint32_t>(found);
-  if (!r.AtEnd()) d.Clear();
-  return r.AtEnd();
-}
-
-std::string EncodeImageSize(const ImageSize& size) {
-  WireWriter w;
-  w.Int(size.Width);
-  w.Int(size.Height);
-  return w.Take();
-}
-
-bool DecodeImageSize(std::string_view data, ImageSize& size) {
-  WireReader r(data);
-  r.Int32(size.Width);
-  r.Int32(size.Height);
-  return r.AtEnd() && size.Width > 0 && size.Height > 0;
-}
-
-std::string EncodeExifResult(const TLmExifReader& x) {
-  WireWriter w;
-  w.Int(x.HasEXIF() ? 1 : 0);
-  w.Text(x.CameraMake());
-  w.Text(x.CameraModel());
-  w.Text(x.DateTimeText());
-  w.Int(x.Width());
-  w.Int(x.Height());
-  w.Int(x.FlashValue());
-  for (const char* name : kExifColumnTags) w.Text(x.GetExifValue(name));
-  return w.Take();
-}
-
-bool DecodeExifResult(std::string_view data, TLmExifReader& x) {
-  WireReader r(data);
-  std::int64_t hasExif = 0;
-  std::string make, model, dateTime;
-  int width = 0, height = 0, flash = 0;
-  r.Int(hasExif);
-  r.Text(make);
-  r.Text(model);
-  r.Text(dateTime);
-  r.Int32(width);
-  r.Int32(height);
-  r.Int32(flash);
-  ExifTagMap tags;
-  for (const char* name : kExifColumnTags) {
-    std::string value;
-    if (r.Text(value) && !value.empty()) tags.emplace(name, std::move(value));
-  }
-  if (!r.AtEnd()) {
-    x.Reset();
-    return false;
-  }
-  x.AssignResult(hasExif != 0, std::move(make), std::move(model), std::move(dateTime), width, height, flash,
-                 std::move(tags));
-  return true;
-}
-
-std::string EncodeMediaInfo(const TLmMediaInfo& m) {
-  WireWriter w;
-  w.Real(m.FDuration);
-  w.Int(m.FBytesPerSek);
-  w.Int(m.FWidth);
-  w.Int(m.FHeight);
-  w.Real(m.FAspectRatio);
-  w.Text(m.FAspectRatioNice);
-  w.Int(m.FFrames);
-  w.Real(m.FFPS);
-  w.Int(m.FYear);
-  for (const std::string* t : {&m.FGenre, &m.FComment, &m.FTitle, &m.FArtist, &m.FAlbum}) w.Text(*t);
-  w.Real(m.FAudioDuration);
-  w.Int(m.FAudioBitRate);
-  w.Int(m.FAudioSampleRate);
-  w.Text(m.FAudioChannels);
-  w.Int(m.FTrackNo);
-  w.Text(m.FAudioCodecs);
-  w.Text(m.FVideoCodecs);
-  return w.Take();
-}
-
-bool DecodeMediaInfo(std::string_view data, TLmMediaInfo& m) {
-  m.Clear();
-  WireReader r(data);
-  r.Real(m.FDuration);
-  r.Int32(m.FBytesPerSek);
-  r.Int32(m.FWidth);
-  r.Int32(m.FHeight);
-  r.Real(m.FAspectRatio);
-  r.Text(m.FAspectRatioNice);
-  r.Int(m.FFrames);
-  r.Real(m.FFPS);
-  r.Int32(m.FYear);
-  for (std::string* t : {&m.FGenre, &m.FComment, &m.FTitle, &m.FArtist, &m.FAlbum}) r.Text(*t);
-  r.Real(m.FAudioDuration);
-  r.Int32(m.FAudioBitRate);
-  r.Int32(m.FAudioSampleRate);
-  r.Text(m.FAudioChannels);
-  r.Int32(m.FTrackNo);
-  r.Text(m.FAudioCodecs);
-  r.Text(m.FVideoCodecs);
-  if (!r.AtEnd()) m.Clear();
-  return r.AtEnd();
-}
-
 bool RunReaderJob(const WorkerJob& job, std::string& reply) {
-  if (job.Fd < 0) return false;
   switch (static_cast<ReaderJob>(job.Kind)) {
-    case ReaderJob::Document: {
-      WireReader r(job.Parameters);
-      std::string name;
-      if (!r.Text(name)) return false;
-      TOfficeDocInfo info;
-      if (!ReadDocumentJob(job.FdPath, name, info)) return false;
-      reply = EncodeDocInfo(info);
-      return true;
-    }
-    case ReaderJob::Picture: {
-      const std::optional<ImageSize> size = ProbeImageSize(job.FdPath);
-      if (!size) return false;
-      reply = EncodeImageSize(*size);
-      return true;
-    }
-    case ReaderJob::Exif: {
-      WireReader r(job.Parameters);
-      ExifJobSettings s;
-      std::int64_t timeout = 0, maxOutput = 0;
-      r.Text(s.FileExt);
-      r.Text(s.Tool.Program);
-      r.Int(timeout);
-      r.Int(maxOutput);
-      r.Text(s.Format.DecimalSeparator);
-      r.Text(s.Format.ThousandSeparator);
-      if (!r.AtEnd() || maxOutput < 0) return false;
-      s.Tool.Timeout = std::chrono::milliseconds(timeout);
-      s.Tool.MaxOutputBytes = static_cast<std::size_t>(maxOutput);
-      // One reader for the worker's life, so whatever it keeps between files stays.
-      static std::unique_ptr<TLmExifReader> reader;
-      static std::string readerSettings;
-      const std::string settingsKey = s.Tool.Program + '\0' + std::to_string(timeout) + '\0' +
-                                      std::to_string(maxOutput) + '\0' + s.Format.DecimalSeparator + '\0' +
-                                      s.Format.ThousandSeparator;
-      if (!reader || readerSettings != settingsKey) {
-        // One exiftool kept running for the worker's files (it ends with the worker).
-        if (!s.Tool.Program.empty())
-          s.Tool.Server =
-              std::make_shared<ExifToolServer>(s.Tool.Program, s.Tool.Timeout, s.Tool.MaxOutputBytes);
-        reader = std::make_unique<TLmExifReader>(true, s.Tool, s.Format);
-        readerSettings = settingsKey;
-      }
-      if (!reader->ProcessFile(job.FdPath, s.FileExt) || !reader->HasEXIF()) return false;
-      reply = EncodeExifResult(*reader);
-      return true;
-    }
-    case ReaderJob::Media: {
-      TLmMediaInfo info;
-      if (!info.LoadFromFile(job.FdPath)) return false;
-      reply = EncodeMediaInfo(info);
-      return true;
-    }
+    case ReaderJob::Document: return RunDocumentJob(job, reply);
+    case ReaderJob::Picture: return RunPictureJob(job, reply);
+    case ReaderJob::Exif: return RunExifJob(job, reply);
+    case ReaderJob::Media: return RunMediaJob(job, reply);
   }
   return false;
 }

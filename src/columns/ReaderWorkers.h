@@ -30,6 +30,18 @@ namespace lw {
 /// The jobs a reader worker does; the numbers travel between program and worker.
 enum class ReaderJob : std::uint32_t { Document = 1, Picture = 2, Exif = 3, Media = 4 };
 
+/// The family a job belongs to, which names the worker's module for it
+/// ("listwright-reader-<family>.so"); empty for an unknown job.
+inline const char* ReaderJobFamily(ReaderJob job) {
+  switch (job) {
+    case ReaderJob::Document: return "document";
+    case ReaderJob::Picture: return "picture";
+    case ReaderJob::Exif: return "exif";
+    case ReaderJob::Media: return "media";
+  }
+  return "";
+}
+
 /// How one job on a worker went, as the column readers need it.
 enum class ReaderJobStatus {
   Done,     ///< data came back (decoded into the caller's record)
@@ -96,7 +108,8 @@ class ReaderWorkers {
 };
 
 /// The helper program next to the running program (the build tree) or in its installed
-/// place (<prefix>/libexec/listwright/); empty when neither is there.
+/// place (<prefix>/libexec/listwright/), with its modules beside it; empty when neither is
+/// there.
 std::string ReaderWorkerProgram();
 
 /// The limits of the listing's workers: two of them (one where the program may use only one
@@ -126,7 +139,14 @@ bool DecodeExifResult(std::string_view data, TLmExifReader& reader);
 std::string EncodeMediaInfo(const TLmMediaInfo& info);
 bool DecodeMediaInfo(std::string_view data, TLmMediaInfo& info);
 
-/// The worker's side: does one job (the handler of WorkerMain in "listwright-reader").
+/// The worker's side: does one job, whichever its kind.
 bool RunReaderJob(const WorkerJob& job, std::string& reply);
+/// One family's jobs. Each is also built into a module of its own (listwright-reader-<family>.so,
+/// see ReaderWorkerMain.cpp), which the worker loads with its libraries on its first job of
+/// that family.
+bool RunDocumentJob(const WorkerJob& job, std::string& reply);
+bool RunPictureJob(const WorkerJob& job, std::string& reply);
+bool RunExifJob(const WorkerJob& job, std::string& reply);
+bool RunMediaJob(const WorkerJob& job, std::string& reply);
 
 }  // namespace lw
