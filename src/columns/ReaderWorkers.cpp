@@ -46,6 +46,10 @@ bool IsCompleteWorker(const std::string& path) {
 
 /// Most jobs read ahead and not yet asked for.
 constexpr std::size_t kMostReadAhead = 32;
+/// Jobs handed to a worker at once: a batch costs one round trip to the worker and back
+/// however many files it holds (a round trip costs two process switches, more than reading
+/// a small photo's EXIF data).
+constexpr std::size_t kBatchSize = 8;
 
 /// The folder being walked, read with its own descriptor in directory order, which is the
 /// order the walk reports its files in. Only a window of names is kept: the current file and
@@ -124,17 +128,30 @@ ReaderJobStatus ReaderWorkers::Read(const ReaderJobSource& source, const ColumnF
                                     std::string& data) {
   const std::string key = FileKey(source.Job, fd);
   if (key.empty()) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
-  // The file itself first (unless it was read ahead), then the following ones on the workers
-  // that are still free, then its answer.
+  // The file itself (unless it was read ahead) together with the next ones the reader takes,
+  // as one batch; then batches of the following files for the workers that are still free;
+  // then its answer.
   bool pending = FPool.HasJob(key);
-  if (!pending && FPool.Submit(key, static_cast<std::uint32_t>(source.Job), source.Parameters(file), fd)) {
-    FPending.emplace_back(source.Job, key);
-    pending = true;
+  int located = -1;  // whether the folder window found the file: not looked yet
+  if (!pending) {
+    std::vector<WorkerRequest> batch;
+    batch.push_back({key, static_cast<std::uint32_t>(source.Job), source.Parameters(file), fd});
+    std::vector<int> opened;
+    if (FPool.HasFreeWorker()) {
+      located = FindInFolder(file) ? 1 : 0;
+      if (located == 1) AddFollowing(source, file, batch, opened);
+    }
+    if (FPool.Submit(batch)) {
+      for (const WorkerRequest& r : batch) FPending.emplace_back(source.Job, r.Key);
+      pending = true;
+    }
+    for (const int o : opened) ::close(o);
   }
-  ReadAhead(source, file);
+  ReadAhead(source, file, located);
   if (!pending) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
   DropPendingBefore(source.Job, key);
   std::optional<WorkerResult> result = FPool.Take(key);
+  // Nothing under the key: its batch's worker failed on another file before answering.
   if (!result) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
   return Finish(std::move(*result), file.FullFileName, data);
 }
@@ -189,14 +206,29 @@ bool ReaderWorkers::FindInFolder(const ColumnFile& file) {
   return true;
 }
 
-void ReaderWorkers::ReadAhead(const ReaderJobSource& source, const ColumnFile& file) {
-  if (!FPool.HasFreeWorker() || !FindInFolder(file)) return;
+void ReaderWorkers::ReadAhead(const ReaderJobSource& source, const ColumnFile& file, int located) {
+  while (FPending.size() < kMostReadAhead && FPool.HasFreeWorker()) {
+    if (located < 0) located = FindInFolder(file) ? 1 : 0;
+    if (located == 0) return;
+    std::vector<WorkerRequest> batch;
+    std::vector<int> opened;
+    AddFollowing(source, file, batch, opened);
+    const bool sent = !batch.empty() && FPool.Submit(batch);
+    if (sent)
+      for (const WorkerRequest& r : batch) FPending.emplace_back(source.Job, r.Key);
+    for (const int o : opened) ::close(o);
+    if (!sent) return;
+  }
+}
+
+void ReaderWorkers::AddFollowing(const ReaderJobSource& source, const ColumnFile& file,
+                                 std::vector<WorkerRequest>& batch, std::vector<int>& opened) {
   FolderWindow& w = *FFolder;
   std::uint64_t& ahead = w.Ahead[source.Job];
   const std::string folder(file.Folder);
   for (const auto& [seq, name] : w.Names) {
     // Answers read ahead wait in the program; a bounded number of them.
-    if (FPending.size() >= kMostReadAhead || !FPool.HasFreeWorker()) break;
+    if (batch.size() >= kBatchSize || FPending.size() + batch.size() >= kMostReadAhead) break;
     if (seq <= w.Names.front().first || seq < ahead) continue;
     ahead = seq + 1;
     ColumnFile next;
@@ -210,11 +242,10 @@ void ReaderWorkers::ReadAhead(const ReaderJobSource& source, const ColumnFile& f
     if (!source.Accepts(next)) continue;
     const int fd = OpenRegularFileForReading(file.DirFd, name.c_str());
     if (fd < 0) continue;
-    const std::string key = FileKey(source.Job, fd);
-    if (!key.empty() && !FPool.HasJob(key) &&
-        FPool.Submit(key, static_cast<std::uint32_t>(source.Job), source.Parameters(next), fd))
-      FPending.emplace_back(source.Job, key);
-    ::close(fd);
+    opened.push_back(fd);
+    std::string key = FileKey(source.Job, fd);
+    if (key.empty() || FPool.HasJob(key)) continue;
+    batch.push_back({std::move(key), static_cast<std::uint32_t>(source.Job), source.Parameters(next), fd});
   }
 }
 

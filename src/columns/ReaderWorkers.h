@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "columns/ColumnReader.h"
 #include "columns/media/ExifReader.h"
@@ -76,11 +77,13 @@ class ReaderWorkers {
   ReaderJobStatus Run(ReaderJob job, std::string_view parameters, int fd, std::string_view fileName,
                       std::string& data);
 
-  /// Runs the source's job on `file` (opened as `fd`), as Run does. Meanwhile free workers
-  /// start on the next files of the same folder that the source accepts, in the folder's own
-  /// order, which is the walk's: so both workers read while the listing goes on. A result
-  /// read ahead is used only when the file is still the one that was read (device, inode,
-  /// size and times agree); one the walk never asks for is dropped.
+  /// Runs the source's job on `file` (opened as `fd`), as Run does. The file goes to a worker
+  /// in one batch with the next files of the same folder that the source accepts, in the
+  /// folder's own order, which is the walk's, and the other free workers get batches of the
+  /// files after those: so both workers read while the listing goes on, and a round trip to
+  /// a worker serves several files. A result read ahead is used only when the file is still
+  /// the one that was read (device, inode, size and times agree); one the walk never asks
+  /// for is dropped.
   ReaderJobStatus Read(const ReaderJobSource& source, const ColumnFile& file, int fd, std::string& data);
 
   /// Receives each warning (one line, valid UTF-8, no line break); standard error when unset.
@@ -93,7 +96,13 @@ class ReaderWorkers {
  private:
   void Warn(WorkerOutcome outcome, std::string_view fileName);
   ReaderJobStatus Finish(WorkerResult result, std::string_view fileName, std::string& data);
-  void ReadAhead(const ReaderJobSource& source, const ColumnFile& file);
+  /// Hands batches of the files after `file` to the free workers. `located`: whether the
+  /// folder window has found `file` (-1: not looked yet).
+  void ReadAhead(const ReaderJobSource& source, const ColumnFile& file, int located);
+  /// Adds the next files after `file` that the source takes and that are not under way to
+  /// `batch` (up to its size), opened (the descriptors in `opened`, for the caller to close).
+  void AddFollowing(const ReaderJobSource& source, const ColumnFile& file, std::vector<WorkerRequest>& batch,
+                    std::vector<int>& opened);
   /// Moves the folder window to `file`; false when the file is not found in it.
   bool FindInFolder(const ColumnFile& file);
   void DropPendingBefore(ReaderJob job, const std::string& key);
