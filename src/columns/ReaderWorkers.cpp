@@ -13,6 +13,7 @@
 
 #include "columns/FileColumnContext.h"
 #include "foundation/TextEncoding.h"
+#include "platform/DirEnum.h"
 #include "platform/FolderCommand.h"
 #include "platform/ReadOnlyFile.h"
 
@@ -87,15 +88,24 @@ struct ReaderWorkers::FolderWindow {
 
 namespace {
 
-/// The identity of an open file as a job's key: a file changed or replaced since gets
-/// another key.
+/// The identity of a file as a job's key: a file changed or replaced since gets another key.
+std::string FileKey(ReaderJob job, std::uint64_t device, std::uint64_t inode, std::int64_t size,
+                    std::int64_t modified, std::int64_t modifiedNs, std::int64_t changed, std::int64_t changedNs) {
+  return std::to_string(static_cast<std::uint32_t>(job)) + ':' + std::to_string(device) + ':' +
+         std::to_string(inode) + ':' + std::to_string(size) + ':' + std::to_string(modified) + '.' +
+         std::to_string(modifiedNs) + ':' + std::to_string(changed) + '.' + std::to_string(changedNs);
+}
+
+std::string FileKey(ReaderJob job, const struct stat& st) {
+  return FileKey(job, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                 st.st_ctim.tv_nsec);
+}
+
+/// The key of an open file.
 std::string FileKey(ReaderJob job, int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
-  return std::to_string(static_cast<std::uint32_t>(job)) + ':' + std::to_string(st.st_dev) + ':' +
-         std::to_string(st.st_ino) + ':' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) +
-         '.' + std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(st.st_ctim.tv_sec) + '.' +
-         std::to_string(st.st_ctim.tv_nsec);
+  return FileKey(job, st);
 }
 
 }  // namespace
@@ -153,6 +163,22 @@ ReaderJobStatus ReaderWorkers::Read(const ReaderJobSource& source, const ColumnF
   std::optional<WorkerResult> result = FPool.Take(key);
   // Nothing under the key: its batch's worker failed on another file before answering.
   if (!result) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
+  return Finish(std::move(*result), file.FullFileName, data);
+}
+
+ReaderJobStatus ReaderWorkers::Answered(const ReaderJobSource& source, const ColumnFile& file, std::string& data) {
+  // The walk's own facts of the file give its key: a regular file in the folder being read
+  // ahead lies on the folder's device.
+  if (FPending.empty() || !FFolder || !file.Entry || !file.Entry->StatOk || !file.Entry->IsRegular())
+    return ReaderJobStatus::NotRun;
+  const FileEntry& e = *file.Entry;
+  const std::string key = FileKey(source.Job, FFolder->Dev, e.Inode, e.Size, e.Modified.Seconds,
+                                  e.Modified.Nanoseconds, e.Changed.Seconds, e.Changed.Nanoseconds);
+  if (!FPool.HasJob(key)) return ReaderJobStatus::NotRun;
+  ReadAhead(source, file, -1);
+  DropPendingBefore(source.Job, key);
+  std::optional<WorkerResult> result = FPool.Take(key);
+  if (!result) return ReaderJobStatus::NotRun;
   return Finish(std::move(*result), file.FullFileName, data);
 }
 
@@ -240,11 +266,12 @@ void ReaderWorkers::AddFollowing(const ReaderJobSource& source, const ColumnFile
     next.DirFd = file.DirFd;
     next.OpenName = name.c_str();
     if (!source.Accepts(next)) continue;
-    const int fd = OpenRegularFileForReading(file.DirFd, name.c_str());
+    struct stat st {};
+    const int fd = OpenRegularFileToLend(file.DirFd, name.c_str(), st);
     if (fd < 0) continue;
     opened.push_back(fd);
-    std::string key = FileKey(source.Job, fd);
-    if (key.empty() || FPool.HasJob(key)) continue;
+    std::string key = FileKey(source.Job, st);
+    if (FPool.HasJob(key)) continue;
     batch.push_back({std::move(key), static_cast<std::uint32_t>(source.Job), source.Parameters(next), fd});
   }
 }

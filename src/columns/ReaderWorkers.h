@@ -86,6 +86,11 @@ class ReaderWorkers {
   /// for is dropped.
   ReaderJobStatus Read(const ReaderJobSource& source, const ColumnFile& file, int fd, std::string& data);
 
+  /// The answer read ahead for `file`, found by the walk's facts of it (its inode, size and
+  /// times), so the reader need not open the file again: as Read, or NotRun when no answer
+  /// for this very file is there or under way (then the reader opens it and calls Read).
+  ReaderJobStatus Answered(const ReaderJobSource& source, const ColumnFile& file, std::string& data);
+
   /// Receives each warning (one line, valid UTF-8, no line break); standard error when unset.
   std::function<void(const std::string& line)> OnWarning;
 
