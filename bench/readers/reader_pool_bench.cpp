@@ -52,17 +52,21 @@ int main(int argc, char** argv) {
       if (entry->d_type == DT_REG) names.emplace_back(entry->d_name);
     ::closedir(dir);
   }
-  const auto media = std::make_shared<const lw::MediaReaderSettings>(
-      lw::MediaReaderSettings::Build(lw::FormatSettings::German()));
   const std::vector<lw::TFileSelType> columns = {
       lw::fstOfficeTitle,    lw::fstOfficeAuthor,   lw::fstOfficePageCount,  lw::fstOfficeModifyDate,
       lw::fstImageWidth,     lw::fstImageHeight,    lw::fstEXIFPhotoDate,    lw::fstEXIFCamera,
       lw::fstEXIFExposureTime, lw::fstEXIFFNumber,  lw::fstEXIFLensID,       lw::fstFilmWidth,
       lw::fstFilmFrames,     lw::fstMmTitle,        lw::fstMmDuration,       lw::fstAudioBitRate};
+  const lw::MediaReaderSettings base = lw::MediaReaderSettings::Build(lw::FormatSettings::German());
   double best = 1e100, bestCpu = 1e100;
   std::size_t chars = 0;
   for (int pass = 0; pass < passes; ++pass) {
     chars = 0;
+    // Every pass is a listing of its own, as in a program run in batch mode: its own exiftool,
+    // started on the first file that needs it (in the program, or in each worker).
+    lw::MediaReaderSettings settings = base;
+    settings.ExifTool = lw::ExifToolSettings::FromPath();
+    const auto media = std::make_shared<const lw::MediaReaderSettings>(std::move(settings));
     const auto start = std::chrono::steady_clock::now();
     const double startCpu = CpuSeconds();
     std::shared_ptr<lw::ReaderWorkers> workers;
