@@ -163,15 +163,16 @@ bool WorkerPool::StartWorker(Worker& w) {
     if (theirs >= 0) ::close(theirs);
     return false;
   }
-  // The word in which the worker notes the job it is on.
+  // The word in which the worker notes the job it is on (a fresh one for every worker; none
+  // where shared memory cannot be had: then a failure is put down to the batch's first job
+  // still unanswered).
+  if (w.Current) ::munmap(w.Current, sizeof(Progress));
+  w.Current = nullptr;
   int progress = ::memfd_create("listwright-reader", MFD_CLOEXEC);
   if (progress >= 0) progress = DupAbove(progress, 10);
   if (progress >= 0 && ::ftruncate(progress, sizeof(Progress)) == 0) {
     void* shared = ::mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED, progress, 0);
-    if (shared != MAP_FAILED) {
-      if (w.Current) ::munmap(w.Current, sizeof(Progress));
-      w.Current = new (shared) Progress(0);
-    }
+    if (shared != MAP_FAILED) w.Current = new (shared) Progress(0);
   }
 
   std::vector<std::string> args = {FOptions.Program, "--worker-socket=" + std::to_string(kWorkerSocketFd)};
