@@ -27,14 +27,20 @@ rm -rf "$photos"; mkdir -p "$photos"
 jpegs=("$top"/tests/fixtures/media/{nikon_d2h,canon_makernote,iphone4s_lens}.jpg)
 for i in $(seq -w 0 999); do cp "${jpegs[$((10#$i % 3))]}" "$photos/IMG_$i.jpg"; done
 
-seconds() { "$@" | sed 's/.*seconds=//'; }
+# Prints "WALL CPU" of one measurement: the best wall-clock time of the passes and the least
+# processor time of a pass (program and workers; exiftool, a child of the reader, is not in it).
+measure() { "$@" | sed 's/.*cpu=\([0-9.]*\) seconds=\([0-9.]*\).*/\2 \1/'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for set in fixtures photos; do
   dir="$work/$set"
-  in1=$(seconds taskset -c 0 "$build/reader_pool_bench" "$dir" inprocess 3)
-  p1=$(seconds taskset -c 0 "$build/reader_pool_bench" "$dir" pool 3)
-  in2=$(seconds "$build/reader_pool_bench" "$dir" inprocess 3)
-  p2=$(seconds "$build/reader_pool_bench" "$dir" pool 3)
-  echo "$set ($(ls "$dir" | wc -l) files): one core: in-process ${in1}s, pool ${p1}s; two cores: in-process ${in2}s, pool of two ${p2}s"
-  awk -v a="$p1" -v b="$in1" 'BEGIN { printf "  one core:  pool / in-process = %.3f  (target: at most 1.2)\n", a / b }'
-  awk -v a="$p2" -v b="$in2" 'BEGIN { printf "  two cores: pool of two / in-process = %.3f  (target: at most 0.7)\n", a / b }'
+  read -r in1 in1cpu < <(measure taskset -c 0 "$build/reader_pool_bench" "$dir" inprocess 3)
+  read -r p1 p1cpu < <(measure taskset -c 0 "$build/reader_pool_bench" "$dir" pool 3)
+  read -r in2 in2cpu < <(measure "$build/reader_pool_bench" "$dir" inprocess 3)
+  read -r p2 p2cpu < <(measure "$build/reader_pool_bench" "$dir" pool 3)
+  echo "$set ($(ls "$dir" | wc -l) files): one core: in-process ${in1}s (cpu ${in1cpu}s), pool ${p1}s (cpu ${p1cpu}s);" \
+       "two cores: in-process ${in2}s (cpu ${in2cpu}s), pool of two ${p2}s (cpu ${p2cpu}s)"
+  echo "  one core:  pool / in-process = $(ratio "$p1" "$in1")  (target: at most 1.2); cpu $(ratio "$p1cpu" "$in1cpu")"
+  echo "  two cores: pool of two / in-process = $(ratio "$p2" "$in2")  (target: at most 0.7); cpu $(ratio "$p2cpu" "$in2cpu")"
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

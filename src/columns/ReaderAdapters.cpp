@@ -85,11 +85,20 @@ class DocumentColumnReader final : public IColumnReader {
 
   bool Load(const ColumnFile& file) override {
     FCategoryFallback.reset();
+    std::string data;
+    // Legacy office files stay open for their category (see Value).
+    if (FWorkers && !IsMSOfficeDocInfoFile(file.Name)) {
+      switch (FWorkers->Answered(FSource, file, data)) {
+        case ReaderJobStatus::Done: return DecodeDocInfo(data, FInfo);
+        case ReaderJobStatus::NoData:
+        case ReaderJobStatus::Failed: FInfo.Clear(); return false;
+        case ReaderJobStatus::NotRun: break;
+      }
+    }
     FFile = ReadOnlyFile(file.DirFd, file.OpenName);
     if (!FFile.IsOpen()) return false;
     // The family comes from the listed name; the reader opens the checked file.
     if (FWorkers) {
-      std::string data;
       switch (FWorkers->Read(FSource, file, FFile.Fd(), data)) {
         case ReaderJobStatus::Done: return DecodeDocInfo(data, FInfo);
         case ReaderJobStatus::NoData:
@@ -300,10 +309,18 @@ class ExifColumnReader final : public IColumnReader {
 
   bool Load(const ColumnFile& file) override {
     // A file counts as a photo only when it holds camera data.
+    std::string data;
+    if (FWorkers) {
+      switch (FWorkers->Answered(FSource, file, data)) {
+        case ReaderJobStatus::Done: return DecodeExifResult(data, FReader) && FReader.HasEXIF();
+        case ReaderJobStatus::NoData:
+        case ReaderJobStatus::Failed: FReader.Reset(); return false;
+        case ReaderJobStatus::NotRun: break;
+      }
+    }
     const ReadOnlyFile opened(file.DirFd, file.OpenName);
     if (!opened.IsOpen()) return false;
     if (FWorkers) {
-      std::string data;
       switch (FWorkers->Read(FSource, file, opened.Fd(), data)) {
         case ReaderJobStatus::Done: return DecodeExifResult(data, FReader) && FReader.HasEXIF();
         case ReaderJobStatus::NoData:
@@ -361,10 +378,18 @@ class MediaColumnReader final : public IColumnReader {
   }
 
   bool Load(const ColumnFile& file) override {
+    std::string data;
+    if (FWorkers) {
+      switch (FWorkers->Answered(FSource, file, data)) {
+        case ReaderJobStatus::Done: return DecodeMediaInfo(data, FInfo);
+        case ReaderJobStatus::NoData:
+        case ReaderJobStatus::Failed: FInfo.Clear(); return false;
+        case ReaderJobStatus::NotRun: break;
+      }
+    }
     const ReadOnlyFile opened(file.DirFd, file.OpenName);
     if (!opened.IsOpen()) return false;
     if (FWorkers) {
-      std::string data;
       switch (FWorkers->Read(FSource, file, opened.Fd(), data)) {
         case ReaderJobStatus::Done: return DecodeMediaInfo(data, FInfo);
         case ReaderJobStatus::NoData:

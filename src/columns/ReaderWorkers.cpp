@@ -9,12 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
-#include <cstring>
 #include <optional>
 
 #include "columns/FileColumnContext.h"
-#include "columns/media/ExifToolServer.h"
 #include "foundation/TextEncoding.h"
+#include "platform/DirEnum.h"
 #include "platform/FolderCommand.h"
 #include "platform/ReadOnlyFile.h"
 
@@ -25,78 +24,21 @@
 namespace lw {
 namespace {
 
-// ---- a small wire format: numbers as 8 bytes, texts with their length in front -------------
-
-class WireWriter {
- public:
-  void Int(std::int64_t value) {
-    char bytes[8];
-    std::memcpy(bytes, &value, 8);
-    FOut.append(bytes, 8);
-  }
-  void Real(double value) {
-    std::int64_t bits;
-    std::memcpy(&bits, &value, 8);
-    Int(bits);
-  }
-  void Text(std::string_view text) {
-    Int(static_cast<std::int64_t>(text.size()));
-    FOut.append(text);
-  }
-  std::string Take() { return std::move(FOut); }
-
- private:
-  std::string FOut;
-};
-
-class WireReader {
- public:
-  explicit WireReader(std::string_view data) : FData(data) {}
-  bool Int(std::int64_t& value) {
-    if (FData.size() - FPos < 8) return Fail();
-    std::memcpy(&value, FData.data() + FPos, 8);
-    FPos += 8;
-    return true;
-  }
-  bool Int32(std::int32_t& value) {
-    std::int64_t v;
-    if (!Int(v) || v < INT32_MIN || v > INT32_MAX) return Fail();
-    value = static_cast<std::int32_t>(v);
-    return true;
-  }
-  bool Real(double& value) {
-    std::int64_t bits;
-    if (!Int(bits)) return false;
-    std::memcpy(&value, &bits, 8);
-    return true;
-  }
-  bool Text(std::string& text) {
-    std::int64_t size;
-    if (!Int(size) || size < 0 || static_cast<std::uint64_t>(size) > FData.size() - FPos) return Fail();
-    text.assign(FData.substr(FPos, static_cast<std::size_t>(size)));
-    FPos += static_cast<std::size_t>(size);
-    return true;
-  }
-  bool Ok() const { return FOk; }
-  bool AtEnd() const { return FOk && FPos == FData.size(); }
-
- private:
-  bool Fail() {
-    FOk = false;
-    return false;
-  }
-  std::string_view FData;
-  std::size_t FPos = 0;
-  bool FOk = true;
-};
-
-/// The tags the EXIF columns ask for by name.
-constexpr const char* kExifColumnTags[] = {"ExposureTime", "ShutterSpeedValue", "FocalLength", "FNumber",
-                                           "ISOSpeedRatings", "ISO", "LensID", "Lens"};
-
 bool IsExecutable(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+/// The helper program at `path` with the modules of every job family beside it.
+bool IsCompleteWorker(const std::string& path) {
+  if (!IsExecutable(path)) return false;
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  for (const ReaderJob job : {ReaderJob::Document, ReaderJob::Picture, ReaderJob::Exif, ReaderJob::Media}) {
+    struct stat st {};
+    const std::string module = folder + "listwright-reader-" + ReaderJobFamily(job) + ".so";
+    if (::stat(module.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -105,6 +47,10 @@ bool IsExecutable(const std::string& path) {
 
 /// Most jobs read ahead and not yet asked for.
 constexpr std::size_t kMostReadAhead = 32;
+/// Jobs handed to a worker at once: a batch costs one round trip to the worker and back
+/// however many files it holds (a round trip costs two process switches, more than reading
+/// a small photo's EXIF data).
+constexpr std::size_t kBatchSize = 8;
 
 /// The folder being walked, read with its own descriptor in directory order, which is the
 /// order the walk reports its files in. Only a window of names is kept: the current file and
@@ -142,15 +88,24 @@ struct ReaderWorkers::FolderWindow {
 
 namespace {
 
-/// The identity of an open file as a job's key: a file changed or replaced since gets
-/// another key.
+/// The identity of a file as a job's key: a file changed or replaced since gets another key.
+std::string FileKey(ReaderJob job, std::uint64_t device, std::uint64_t inode, std::int64_t size,
+                    std::int64_t modified, std::int64_t modifiedNs, std::int64_t changed, std::int64_t changedNs) {
+  return std::to_string(static_cast<std::uint32_t>(job)) + ':' + std::to_string(device) + ':' +
+         std::to_string(inode) + ':' + std::to_string(size) + ':' + std::to_string(modified) + '.' +
+         std::to_string(modifiedNs) + ':' + std::to_string(changed) + '.' + std::to_string(changedNs);
+}
+
+std::string FileKey(ReaderJob job, const struct stat& st) {
+  return FileKey(job, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                 st.st_ctim.tv_nsec);
+}
+
+/// The key of an open file.
 std::string FileKey(ReaderJob job, int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
-  return std::to_string(static_cast<std::uint32_t>(job)) + ':' + std::to_string(st.st_dev) + ':' +
-         std::to_string(st.st_ino) + ':' + std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) +
-         '.' + std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(st.st_ctim.tv_sec) + '.' +
-         std::to_string(st.st_ctim.tv_nsec);
+  return FileKey(job, st);
 }
 
 }  // namespace
@@ -183,18 +138,47 @@ ReaderJobStatus ReaderWorkers::Read(const ReaderJobSource& source, const ColumnF
                                     std::string& data) {
   const std::string key = FileKey(source.Job, fd);
   if (key.empty()) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
-  // The file itself first (unless it was read ahead), then the following ones on the workers
-  // that are still free, then its answer.
+  // The file itself (unless it was read ahead) together with the next ones the reader takes,
+  // as one batch; then batches of the following files for the workers that are still free;
+  // then its answer.
   bool pending = FPool.HasJob(key);
-  if (!pending && FPool.Submit(key, static_cast<std::uint32_t>(source.Job), source.Parameters(file), fd)) {
-    FPending.emplace_back(source.Job, key);
-    pending = true;
+  int located = -1;  // whether the folder window found the file: not looked yet
+  if (!pending) {
+    std::vector<WorkerRequest> batch;
+    batch.push_back({key, static_cast<std::uint32_t>(source.Job), source.Parameters(file), fd});
+    std::vector<int> opened;
+    if (FPool.HasFreeWorker()) {
+      located = FindInFolder(file) ? 1 : 0;
+      if (located == 1) AddFollowing(source, file, batch, opened);
+    }
+    if (FPool.Submit(batch)) {
+      for (const WorkerRequest& r : batch) FPending.emplace_back(source.Job, r.Key);
+      pending = true;
+    }
+    for (const int o : opened) ::close(o);
   }
-  ReadAhead(source, file);
+  ReadAhead(source, file, located);
   if (!pending) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
   DropPendingBefore(source.Job, key);
   std::optional<WorkerResult> result = FPool.Take(key);
+  // Nothing under the key: its batch's worker failed on another file before answering.
   if (!result) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
+  return Finish(std::move(*result), file.FullFileName, data);
+}
+
+ReaderJobStatus ReaderWorkers::Answered(const ReaderJobSource& source, const ColumnFile& file, std::string& data) {
+  // The walk's own facts of the file give its key: a regular file in the folder being read
+  // ahead lies on the folder's device.
+  if (FPending.empty() || !FFolder || !file.Entry || !file.Entry->StatOk || !file.Entry->IsRegular())
+    return ReaderJobStatus::NotRun;
+  const FileEntry& e = *file.Entry;
+  const std::string key = FileKey(source.Job, FFolder->Dev, e.Inode, e.Size, e.Modified.Seconds,
+                                  e.Modified.Nanoseconds, e.Changed.Seconds, e.Changed.Nanoseconds);
+  if (!FPool.HasJob(key)) return ReaderJobStatus::NotRun;
+  ReadAhead(source, file, -1);
+  DropPendingBefore(source.Job, key);
+  std::optional<WorkerResult> result = FPool.Take(key);
+  if (!result) return ReaderJobStatus::NotRun;
   return Finish(std::move(*result), file.FullFileName, data);
 }
 
@@ -248,14 +232,29 @@ bool ReaderWorkers::FindInFolder(const ColumnFile& file) {
   return true;
 }
 
-void ReaderWorkers::ReadAhead(const ReaderJobSource& source, const ColumnFile& file) {
-  if (!FPool.HasFreeWorker() || !FindInFolder(file)) return;
+void ReaderWorkers::ReadAhead(const ReaderJobSource& source, const ColumnFile& file, int located) {
+  while (FPending.size() < kMostReadAhead && FPool.HasFreeWorker()) {
+    if (located < 0) located = FindInFolder(file) ? 1 : 0;
+    if (located == 0) return;
+    std::vector<WorkerRequest> batch;
+    std::vector<int> opened;
+    AddFollowing(source, file, batch, opened);
+    const bool sent = !batch.empty() && FPool.Submit(batch);
+    if (sent)
+      for (const WorkerRequest& r : batch) FPending.emplace_back(source.Job, r.Key);
+    for (const int o : opened) ::close(o);
+    if (!sent) return;
+  }
+}
+
+void ReaderWorkers::AddFollowing(const ReaderJobSource& source, const ColumnFile& file,
+                                 std::vector<WorkerRequest>& batch, std::vector<int>& opened) {
   FolderWindow& w = *FFolder;
   std::uint64_t& ahead = w.Ahead[source.Job];
   const std::string folder(file.Folder);
   for (const auto& [seq, name] : w.Names) {
     // Answers read ahead wait in the program; a bounded number of them.
-    if (FPending.size() >= kMostReadAhead || !FPool.HasFreeWorker()) break;
+    if (batch.size() >= kBatchSize || FPending.size() + batch.size() >= kMostReadAhead) break;
     if (seq <= w.Names.front().first || seq < ahead) continue;
     ahead = seq + 1;
     ColumnFile next;
@@ -267,13 +266,13 @@ void ReaderWorkers::ReadAhead(const ReaderJobSource& source, const ColumnFile& f
     next.DirFd = file.DirFd;
     next.OpenName = name.c_str();
     if (!source.Accepts(next)) continue;
-    const int fd = OpenRegularFileForReading(file.DirFd, name.c_str());
+    struct stat st {};
+    const int fd = OpenRegularFileToLend(file.DirFd, name.c_str(), st);
     if (fd < 0) continue;
-    const std::string key = FileKey(source.Job, fd);
-    if (!key.empty() && !FPool.HasJob(key) &&
-        FPool.Submit(key, static_cast<std::uint32_t>(source.Job), source.Parameters(next), fd))
-      FPending.emplace_back(source.Job, key);
-    ::close(fd);
+    opened.push_back(fd);
+    std::string key = FileKey(source.Job, st);
+    if (FPool.HasJob(key)) continue;
+    batch.push_back({std::move(key), static_cast<std::uint32_t>(source.Job), source.Parameters(next), fd});
   }
 }
 
@@ -323,10 +322,10 @@ std::string ReaderWorkerProgram() {
     const std::string dir = self.substr(0, self.rfind('/'));
     for (const std::string& candidate :
          {dir + "/listwright-reader", dir + "/../libexec/listwright/listwright-reader"})
-      if (IsExecutable(candidate)) return candidate;
+      if (IsCompleteWorker(candidate)) return candidate;
   }
   const std::string installed = std::string(LW_LIBEXEC_DIR) + "/listwright/listwright-reader";
-  return IsExecutable(installed) ? installed : std::string();
+  return IsCompleteWorker(installed) ? installed : std::string();
 }
 
 WorkerPoolOptions DefaultReaderWorkerOptions(std::string program) {
@@ -342,222 +341,12 @@ WorkerPoolOptions DefaultReaderWorkerOptions(std::string program) {
 
 // ---- jobs -----------------------------------------------------------------------------------
 
-bool ReadDocumentJob(const std::string& path, std::string_view name, TOfficeDocInfo& info) {
-  if (IsMSOfficeDocInfoFile(name)) return GetMSOfficeDocInfo(path, info);
-  if (IsOpenOfficeDocInfoFile(name)) return GetOpenOfficeDocInfo(path, info);
-  if (IsPDFDocInfoFile(name)) return GetPDFDocInfo(path, info);
-  info.Clear();
-  return false;
-}
-
-std::string EncodeDocumentJob(std::string_view name) {
-  WireWriter w;
-  w.Text(name);
-  return w.Take();
-}
-
-std::string EncodeExifJob(const ExifJobSettings& settings) {
-  WireWriter w;
-  w.Text(settings.FileExt);
-  w.Text(settings.Tool.Program);
-  w.Int(settings.Tool.Timeout.count());
-  w.Int(static_cast<std::int64_t>(settings.Tool.MaxOutputBytes));
-  w.Text(settings.Format.DecimalSeparator);
-  w.Text(settings.Format.ThousandSeparator);
-  return w.Take();
-}
-
-std::string EncodeDocInfo(const TOfficeDocInfo& d) {
-  WireWriter w;
-  for (const std::string* t : {&d.Title, &d.Subject, &d.Author, &d.Keywords, &d.Comments, &d.Category,
-                               &d.Template, &d.LastSavedBy, &d.RevisionNumber, &d.CreatingApplication,
-                               &d.PageSizes})
-    w.Text(*t);
-  w.Int(d.EditingTimeSec);
-  w.Real(d.LastPrinted);
-  w.Real(d.Created);
-  w.Real(d.LastSaved);
-  w.Int(d.PageCount);
-  w.Int(d.WordCount);
-  w.Int(d.CharCount);
-  w.Int(d.Found);
-  return w.Take();
-}
-
-bool DecodeDocInfo(std::string_view data, TOfficeDocInfo& d) {
-  d.Clear();
-  WireReader r(data);
-  for (std::string* t : {&d.Title, &d.Subject, &d.Author, &d.Keywords, &d.Comments, &d.Category, &d.Template,
-                         &d.LastSavedBy, &d.RevisionNumber, &d.CreatingApplication, &d.PageSizes})
-    r.Text(*t);
-  std::int64_t found = 0;
-  r.Int32(d.EditingTimeSec);
-  r.Real(d.LastPrinted);
-  r.Real(d.Created);
-  r.Real(d.LastSaved);
-  r.Int32(d.PageCount);
-  r.Int32(d.WordCount);
-  r.Int32(d.CharCount);
-  r.Int(found);
-  d.Found = static_cast<std::uint32_t>(found);
-  if (!r.AtEnd()) d.Clear();
-  return r.AtEnd();
-}
-
-std::string EncodeImageSize(const ImageSize& size) {
-  WireWriter w;
-  w.Int(size.Width);
-  w.Int(size.Height);
-  return w.Take();
-}
-
-bool DecodeImageSize(std::string_view data, ImageSize& size) {
-  WireReader r(data);
-  r.Int32(size.Width);
-  r.Int32(size.Height);
-  return r.AtEnd() && size.Width > 0 && size.Height > 0;
-}
-
-std::string EncodeExifResult(const TLmExifReader& x) {
-  WireWriter w;
-  w.Int(x.HasEXIF() ? 1 : 0);
-  w.Text(x.CameraMake());
-  w.Text(x.CameraModel());
-  w.Text(x.DateTimeText());
-  w.Int(x.Width());
-  w.Int(x.Height());
-  w.Int(x.FlashValue());
-  for (const char* name : kExifColumnTags) w.Text(x.GetExifValue(name));
-  return w.Take();
-}
-
-bool DecodeExifResult(std::string_view data, TLmExifReader& x) {
-  WireReader r(data);
-  std::int64_t hasExif = 0;
-  std::string make, model, dateTime;
-  int width = 0, height = 0, flash = 0;
-  r.Int(hasExif);
-  r.Text(make);
-  r.Text(model);
-  r.Text(dateTime);
-  r.Int32(width);
-  r.Int32(height);
-  r.Int32(flash);
-  ExifTagMap tags;
-  for (const char* name : kExifColumnTags) {
-    std::string value;
-    if (r.Text(value) && !value.empty()) tags.emplace(name, std::move(value));
-  }
-  if (!r.AtEnd()) {
-    x.Reset();
-    return false;
-  }
-  x.AssignResult(hasExif != 0, std::move(make), std::move(model), std::move(dateTime), width, height, flash,
-                 std::move(tags));
-  return true;
-}
-
-std::string EncodeMediaInfo(const TLmMediaInfo& m) {
-  WireWriter w;
-  w.Real(m.FDuration);
-  w.Int(m.FBytesPerSek);
-  w.Int(m.FWidth);
-  w.Int(m.FHeight);
-  w.Real(m.FAspectRatio);
-  w.Text(m.FAspectRatioNice);
-  w.Int(m.FFrames);
-  w.Real(m.FFPS);
-  w.Int(m.FYear);
-  for (const std::string* t : {&m.FGenre, &m.FComment, &m.FTitle, &m.FArtist, &m.FAlbum}) w.Text(*t);
-  w.Real(m.FAudioDuration);
-  w.Int(m.FAudioBitRate);
-  w.Int(m.FAudioSampleRate);
-  w.Text(m.FAudioChannels);
-  w.Int(m.FTrackNo);
-  w.Text(m.FAudioCodecs);
-  w.Text(m.FVideoCodecs);
-  return w.Take();
-}
-
-bool DecodeMediaInfo(std::string_view data, TLmMediaInfo& m) {
-  m.Clear();
-  WireReader r(data);
-  r.Real(m.FDuration);
-  r.Int32(m.FBytesPerSek);
-  r.Int32(m.FWidth);
-  r.Int32(m.FHeight);
-  r.Real(m.FAspectRatio);
-  r.Text(m.FAspectRatioNice);
-  r.Int(m.FFrames);
-  r.Real(m.FFPS);
-  r.Int32(m.FYear);
-  for (std::string* t : {&m.FGenre, &m.FComment, &m.FTitle, &m.FArtist, &m.FAlbum}) r.Text(*t);
-  r.Real(m.FAudioDuration);
-  r.Int32(m.FAudioBitRate);
-  r.Int32(m.FAudioSampleRate);
-  r.Text(m.FAudioChannels);
-  r.Int32(m.FTrackNo);
-  r.Text(m.FAudioCodecs);
-  r.Text(m.FVideoCodecs);
-  if (!r.AtEnd()) m.Clear();
-  return r.AtEnd();
-}
-
 bool RunReaderJob(const WorkerJob& job, std::string& reply) {
-  if (job.Fd < 0) return false;
   switch (static_cast<ReaderJob>(job.Kind)) {
-    case ReaderJob::Document: {
-      WireReader r(job.Parameters);
-      std::string name;
-      if (!r.Text(name)) return false;
-      TOfficeDocInfo info;
-      if (!ReadDocumentJob(job.FdPath, name, info)) return false;
-      reply = EncodeDocInfo(info);
-      return true;
-    }
-    case ReaderJob::Picture: {
-      const std::optional<ImageSize> size = ProbeImageSize(job.FdPath);
-      if (!size) return false;
-      reply = EncodeImageSize(*size);
-      return true;
-    }
-    case ReaderJob::Exif: {
-      WireReader r(job.Parameters);
-      ExifJobSettings s;
-      std::int64_t timeout = 0, maxOutput = 0;
-      r.Text(s.FileExt);
-      r.Text(s.Tool.Program);
-      r.Int(timeout);
-      r.Int(maxOutput);
-      r.Text(s.Format.DecimalSeparator);
-      r.Text(s.Format.ThousandSeparator);
-      if (!r.AtEnd() || maxOutput < 0) return false;
-      s.Tool.Timeout = std::chrono::milliseconds(timeout);
-      s.Tool.MaxOutputBytes = static_cast<std::size_t>(maxOutput);
-      // One reader for the worker's life, so whatever it keeps between files stays.
-      static std::unique_ptr<TLmExifReader> reader;
-      static std::string readerSettings;
-      const std::string settingsKey = s.Tool.Program + '\0' + std::to_string(timeout) + '\0' +
-                                      std::to_string(maxOutput) + '\0' + s.Format.DecimalSeparator + '\0' +
-                                      s.Format.ThousandSeparator;
-      if (!reader || readerSettings != settingsKey) {
-        // One exiftool kept running for the worker's files (it ends with the worker).
-        if (!s.Tool.Program.empty())
-          s.Tool.Server =
-              std::make_shared<ExifToolServer>(s.Tool.Program, s.Tool.Timeout, s.Tool.MaxOutputBytes);
-        reader = std::make_unique<TLmExifReader>(true, s.Tool, s.Format);
-        readerSettings = settingsKey;
-      }
-      if (!reader->ProcessFile(job.FdPath, s.FileExt) || !reader->HasEXIF()) return false;
-      reply = EncodeExifResult(*reader);
-      return true;
-    }
-    case ReaderJob::Media: {
-      TLmMediaInfo info;
-      if (!info.LoadFromFile(job.FdPath)) return false;
-      reply = EncodeMediaInfo(info);
-      return true;
-    }
+    case ReaderJob::Document: return RunDocumentJob(job, reply);
+    case ReaderJob::Picture: return RunPictureJob(job, reply);
+    case ReaderJob::Exif: return RunExifJob(job, reply);
+    case ReaderJob::Media: return RunMediaJob(job, reply);
   }
   return false;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "columns/ColumnReader.h"
 #include "columns/media/ExifReader.h"
@@ -29,6 +30,18 @@ namespace lw {
 
 /// The jobs a reader worker does; the numbers travel between program and worker.
 enum class ReaderJob : std::uint32_t { Document = 1, Picture = 2, Exif = 3, Media = 4 };
+
+/// The family a job belongs to, which names the worker's module for it
+/// ("listwright-reader-<family>.so"); empty for an unknown job.
+inline const char* ReaderJobFamily(ReaderJob job) {
+  switch (job) {
+    case ReaderJob::Document: return "document";
+    case ReaderJob::Picture: return "picture";
+    case ReaderJob::Exif: return "exif";
+    case ReaderJob::Media: return "media";
+  }
+  return "";
+}
 
 /// How one job on a worker went, as the column readers need it.
 enum class ReaderJobStatus {
@@ -64,12 +77,19 @@ class ReaderWorkers {
   ReaderJobStatus Run(ReaderJob job, std::string_view parameters, int fd, std::string_view fileName,
                       std::string& data);
 
-  /// Runs the source's job on `file` (opened as `fd`), as Run does. Meanwhile free workers
-  /// start on the next files of the same folder that the source accepts, in the folder's own
-  /// order, which is the walk's: so both workers read while the listing goes on. A result
-  /// read ahead is used only when the file is still the one that was read (device, inode,
-  /// size and times agree); one the walk never asks for is dropped.
+  /// Runs the source's job on `file` (opened as `fd`), as Run does. The file goes to a worker
+  /// in one batch with the next files of the same folder that the source accepts, in the
+  /// folder's own order, which is the walk's, and the other free workers get batches of the
+  /// files after those: so both workers read while the listing goes on, and a round trip to
+  /// a worker serves several files. A result read ahead is used only when the file is still
+  /// the one that was read (device, inode, size and times agree); one the walk never asks
+  /// for is dropped.
   ReaderJobStatus Read(const ReaderJobSource& source, const ColumnFile& file, int fd, std::string& data);
+
+  /// The answer read ahead for `file`, found by the walk's facts of it (its inode, size and
+  /// times), so the reader need not open the file again: as Read, or NotRun when no answer
+  /// for this very file is there or under way (then the reader opens it and calls Read).
+  ReaderJobStatus Answered(const ReaderJobSource& source, const ColumnFile& file, std::string& data);
 
   /// Receives each warning (one line, valid UTF-8, no line break); standard error when unset.
   std::function<void(const std::string& line)> OnWarning;
@@ -81,7 +101,13 @@ class ReaderWorkers {
  private:
   void Warn(WorkerOutcome outcome, std::string_view fileName);
   ReaderJobStatus Finish(WorkerResult result, std::string_view fileName, std::string& data);
-  void ReadAhead(const ReaderJobSource& source, const ColumnFile& file);
+  /// Hands batches of the files after `file` to the free workers. `located`: whether the
+  /// folder window has found `file` (-1: not looked yet).
+  void ReadAhead(const ReaderJobSource& source, const ColumnFile& file, int located);
+  /// Adds the next files after `file` that the source takes and that are not under way to
+  /// `batch` (up to its size), opened (the descriptors in `opened`, for the caller to close).
+  void AddFollowing(const ReaderJobSource& source, const ColumnFile& file, std::vector<WorkerRequest>& batch,
+                    std::vector<int>& opened);
   /// Moves the folder window to `file`; false when the file is not found in it.
   bool FindInFolder(const ColumnFile& file);
   void DropPendingBefore(ReaderJob job, const std::string& key);
@@ -96,7 +122,8 @@ class ReaderWorkers {
 };
 
 /// The helper program next to the running program (the build tree) or in its installed
-/// place (<prefix>/libexec/listwright/); empty when neither is there.
+/// place (<prefix>/libexec/listwright/), with its modules beside it; empty when neither is
+/// there.
 std::string ReaderWorkerProgram();
 
 /// The limits of the listing's workers: two of them (one where the program may use only one
@@ -126,7 +153,14 @@ bool DecodeExifResult(std::string_view data, TLmExifReader& reader);
 std::string EncodeMediaInfo(const TLmMediaInfo& info);
 bool DecodeMediaInfo(std::string_view data, TLmMediaInfo& info);
 
-/// The worker's side: does one job (the handler of WorkerMain in "listwright-reader").
+/// The worker's side: does one job, whichever its kind.
 bool RunReaderJob(const WorkerJob& job, std::string& reply);
+/// One family's jobs. Each is also built into a module of its own (listwright-reader-<family>.so,
+/// see ReaderWorkerMain.cpp), which the worker loads with its libraries on its first job of
+/// that family.
+bool RunDocumentJob(const WorkerJob& job, std::string& reply);
+bool RunPictureJob(const WorkerJob& job, std::string& reply);
+bool RunExifJob(const WorkerJob& job, std::string& reply);
+bool RunMediaJob(const WorkerJob& job, std::string& reply);
 
 }  // namespace lw

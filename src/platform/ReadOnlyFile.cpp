@@ -9,6 +9,18 @@
 
 namespace lw {
 
+int OpenRegularFileToLend(int dirFd, const char* name, struct stat& st) {
+  // As below, without switching back to blocking mode.
+  if (::fstatat(dirFd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 int OpenRegularFileForReading(int dirFd, const char* name) {
   // Look before opening: opening a device can have side effects (a tape rewinds). What is
   // opened is checked again, as the name may have been given to something else meanwhile;

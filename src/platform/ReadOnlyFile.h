@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+struct stat;
+
 namespace lw {
 
 /// Opens name relative to the folder descriptor dirFd (AT_FDCWD for a path) for reading,
@@ -13,6 +15,10 @@ namespace lw {
 /// or -1 when the name is no regular file, the open fails, or what was opened is not a
 /// regular file. Devices, FIFOs and sockets are never opened; nothing blocks.
 int OpenRegularFileForReading(int dirFd, const char* name);
+/// As OpenRegularFileForReading, for a descriptor that is only lent to another process
+/// (which reads the file through "/proc/<pid>/fd/<n>", a new open of its own): it stays in
+/// non-blocking mode, and `status` receives the opened file's status.
+int OpenRegularFileToLend(int dirFd, const char* name, struct stat& status);
 
 /// A listed file opened for a reader that wants a path (the libraries for PDF, EXIF, media
 /// and picture files do): the descriptor stays open while the reader works, and Path()

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -14,9 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <thread>
 
@@ -27,16 +30,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The wire: a request is a header of three 32-bit numbers (kind, whether a descriptor comes
-// along, parameter length) followed by the parameters, the descriptor riding on the header as
-// SCM_RIGHTS; an answer is two numbers (status, length) followed by the data.
+// The wire: the pool sends a batch of jobs as one message, per job a header of four 32-bit
+// numbers (kind, whether a descriptor comes along, parameter length, job number) followed by
+// the parameters; the batch's descriptors ride on the message as SCM_RIGHTS, in the jobs'
+// order. The worker answers the whole batch in one message, per job three numbers (status,
+// length, job number) followed by the data. Before each job the worker stores the job's
+// number in a word of memory it shares with the pool.
 constexpr std::uint32_t kAnswerData = 0, kAnswerNoData = 1;
 constexpr std::uint32_t kMaxParameters = 1u << 20;
 constexpr std::uint32_t kMaxAnswer = 16u << 20;
+constexpr std::size_t kMostJobsPerBatch = 64;
+constexpr std::size_t kRequestHeader = 4 * sizeof(std::uint32_t);
+constexpr std::size_t kAnswerHeader = 3 * sizeof(std::uint32_t);
+/// A worker sends what it has answered so far once this much has come together.
+constexpr std::size_t kAnswerFlushBytes = 1u << 20;
 /// Exit status of a worker whose allocation failed at its memory limit.
 constexpr int kExitOutOfMemory = 86;
-/// Where the worker finds its socket.
+/// Where the worker finds its socket and the memory it shares with the pool.
 constexpr int kWorkerSocketFd = 3;
+constexpr int kWorkerProgressFd = 4;
+
+using Progress = std::atomic<std::uint32_t>;
+static_assert(Progress::is_always_lock_free);
 
 /// Writes all of `data`, never raising SIGPIPE. False when the peer is gone.
 bool SendAll(int fd, const void* data, std::size_t size) {
@@ -51,57 +66,37 @@ bool SendAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-/// Sends the three request numbers with `fd` attached (when >= 0).
-bool SendHeaderWithFd(int sock, const std::uint32_t (&header)[3], int fd) {
-  iovec iov{const_cast<std::uint32_t*>(header), sizeof header};
+/// Sends `data` with `fds` attached to it (none when empty).
+bool SendWithFds(int sock, std::string_view data, const std::vector<int>& fds) {
+  iovec iov{const_cast<char*>(data.data()), data.size()};
   msghdr msg{};
   msg.msg_iov = &iov;
   msg.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  if (fd >= 0) {
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
+  std::vector<char> control;
+  if (!fds.empty()) {
+    control.assign(CMSG_SPACE(sizeof(int) * fds.size()), 0);
+    msg.msg_control = control.data();
+    msg.msg_controllen = control.size();
     cmsghdr* c = CMSG_FIRSTHDR(&msg);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
+    c->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+    std::memcpy(CMSG_DATA(c), fds.data(), sizeof(int) * fds.size());
   }
   ssize_t n;
   do {
     n = ::sendmsg(sock, &msg, MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return false;
-  if (static_cast<std::size_t>(n) == sizeof header) return true;
-  return SendAll(sock, reinterpret_cast<const char*>(header) + n, sizeof header - static_cast<std::size_t>(n));
+  if (n <= 0) return false;
+  return SendAll(sock, data.data() + n, data.size() - static_cast<std::size_t>(n));
 }
 
-/// Reads exactly `size` bytes, waiting at most until `deadline` (none: no limit). 1: done,
-/// 0: the peer closed or failed, -1: the time ran out.
-int ReadAll(int fd, void* data, std::size_t size, std::optional<Clock::time_point> deadline) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    if (deadline) {
-      // An answer that is there counts even when it is collected after the deadline (the
-      // program was busy elsewhere): only waiting is bounded.
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-      const std::int64_t wait = std::clamp<std::int64_t>(left.count() + 1, 0, 1 << 30);
-      pollfd pfd{fd, POLLIN, 0};
-      const int r = ::poll(&pfd, 1, static_cast<int>(wait));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return 0;
-      if (r == 0) {
-        if (Clock::now() >= *deadline) return -1;
-        continue;
-      }
-    }
-    const ssize_t n = ::read(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 1;
+void Put32(std::string& out, std::uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
+
+std::uint32_t Get32(const char* p) {
+  std::uint32_t value;
+  std::memcpy(&value, p, 4);
+  return value;
 }
 
 int DupAbove(int fd, int minimum) {
@@ -112,13 +107,24 @@ int DupAbove(int fd, int minimum) {
 
 }  // namespace
 
+struct WorkerPool::Job {
+  std::uint32_t Number = 0;
+  std::string Key;  ///< empty: the foreground job
+};
+
 struct WorkerPool::Worker {
   pid_t Pid = -1;
   int Socket = -1;
-  bool Busy = false;
-  std::string Key;  ///< the background job it runs (empty: a foreground one or none)
+  /// The job number the worker is on, in memory shared with it (nullptr when not mapped).
+  Progress* Current = nullptr;
+  std::vector<Job> Jobs;  ///< its batch, in order, until answered; empty: idle
+  std::string Answers;    ///< what has arrived of the batch's answers
   Clock::time_point Deadline;
-  std::uint64_t Order = 0;  ///< when its background job started, for waiting oldest first
+  std::uint32_t SeenCurrent = 0;  ///< the job it was on when the deadline was last set
+  std::uint64_t Order = 0;        ///< when its batch was sent, for waiting oldest first
+
+  bool Busy() const { return !Jobs.empty(); }
+  std::uint32_t CurrentJob() const { return Current ? Current->load(std::memory_order_acquire) : 0; }
 };
 
 WorkerPool::WorkerPool(WorkerPoolOptions options) : FOptions(std::move(options)) {
@@ -133,13 +139,16 @@ WorkerPool::~WorkerPool() {
     w->Socket = -1;
     if (w->Pid > 0) ::kill(w->Pid, SIGKILL);
   }
-  for (auto& w : FWorkers)
+  for (auto& w : FWorkers) {
     if (w->Pid > 0) {
       int status = 0;
       while (::waitpid(w->Pid, &status, 0) < 0 && errno == EINTR) {
       }
       w->Pid = -1;
     }
+    if (w->Current) ::munmap(w->Current, sizeof(Progress));
+    w->Current = nullptr;
+  }
 }
 
 bool WorkerPool::StartWorker(Worker& w) {
@@ -154,8 +163,20 @@ bool WorkerPool::StartWorker(Worker& w) {
     if (theirs >= 0) ::close(theirs);
     return false;
   }
+  // The word in which the worker notes the job it is on (a fresh one for every worker; none
+  // where shared memory cannot be had: then a failure is put down to the batch's first job
+  // still unanswered).
+  if (w.Current) ::munmap(w.Current, sizeof(Progress));
+  w.Current = nullptr;
+  int progress = ::memfd_create("listwright-reader", MFD_CLOEXEC);
+  if (progress >= 0) progress = DupAbove(progress, 10);
+  if (progress >= 0 && ::ftruncate(progress, sizeof(Progress)) == 0) {
+    void* shared = ::mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED, progress, 0);
+    if (shared != MAP_FAILED) w.Current = new (shared) Progress(0);
+  }
 
   std::vector<std::string> args = {FOptions.Program, "--worker-socket=" + std::to_string(kWorkerSocketFd)};
+  if (w.Current) args.push_back("--worker-progress=" + std::to_string(kWorkerProgressFd));
   if (FOptions.MemoryLimitBytes > 0) args.push_back("--memory-limit=" + std::to_string(FOptions.MemoryLimitBytes));
   if (FOptions.CpuSecondsPerJob > 0) args.push_back("--cpu-limit=" + std::to_string(FOptions.CpuSecondsPerJob));
   std::vector<char*> argv;
@@ -190,6 +211,7 @@ bool WorkerPool::StartWorker(Worker& w) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, theirs, kWorkerSocketFd);
+  if (w.Current) posix_spawn_file_actions_adddup2(&actions, progress, kWorkerProgressFd);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none, defaults;
@@ -204,14 +226,16 @@ bool WorkerPool::StartWorker(Worker& w) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   ::close(theirs);
+  if (progress >= 0) ::close(progress);
   if (rc != 0) {
     ::close(mine);
     return false;
   }
   w.Pid = pid;
   w.Socket = mine;
-  w.Busy = false;
-  w.Key.clear();
+  w.Jobs.clear();
+  w.Answers.clear();
+  if (w.Current) w.Current->store(0, std::memory_order_release);
   ++FStarted;
   return true;
 }
@@ -238,14 +262,14 @@ void WorkerPool::StopWorker(Worker& w, bool kill) {
       w.Pid = -1;
     }
   }
-  w.Busy = false;
-  w.Key.clear();
+  w.Jobs.clear();
+  w.Answers.clear();
 }
 
 WorkerPool::Worker* WorkerPool::IdleWorker() {
   Harvest();
   for (auto& w : FWorkers)
-    if (w->Pid > 0 && !w->Busy) return w.get();
+    if (w->Pid > 0 && !w->Busy()) return w.get();
   // A slot of a worker that ended, or a new slot while the pool is below its size.
   Worker* slot = nullptr;
   for (auto& w : FWorkers)
@@ -265,14 +289,15 @@ WorkerPool::Worker* WorkerPool::IdleWorker() {
   return slot;
 }
 
-bool WorkerPool::Send(Worker& w, std::uint32_t kind, std::string_view parameters, int fd) {
-  if (parameters.size() > kMaxParameters) return false;
-  const std::uint32_t header[3] = {kind, fd >= 0 ? 1u : 0u, static_cast<std::uint32_t>(parameters.size())};
-  if (!SendHeaderWithFd(w.Socket, header, fd) || !SendAll(w.Socket, parameters.data(), parameters.size())) {
+bool WorkerPool::Send(Worker& w, std::string_view message, std::vector<Job> jobs, const std::vector<int>& fds) {
+  if (!SendWithFds(w.Socket, message, fds)) {
     StopWorker(w, true);
     return false;
   }
-  w.Busy = true;
+  w.Answers.clear();
+  w.Jobs = std::move(jobs);
+  w.Order = ++FOrder;
+  w.SeenCurrent = w.CurrentJob();
   w.Deadline = Clock::now() + FOptions.WallClockPerJob;
   return true;
 }
@@ -298,8 +323,8 @@ WorkerResult WorkerPool::Failure(Worker& w, bool timedOut) {
     }
   }
   w.Pid = -1;
-  w.Busy = false;
-  w.Key.clear();
+  w.Jobs.clear();
+  w.Answers.clear();
   result.Outcome = WorkerOutcome::Crashed;
   if (r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory) {
     result.Outcome = WorkerOutcome::OutOfMemory;
@@ -310,89 +335,192 @@ WorkerResult WorkerPool::Failure(Worker& w, bool timedOut) {
   return result;
 }
 
-WorkerResult WorkerPool::Wait(Worker& w) {
-  std::uint32_t header[2];
-  const int got = ReadAll(w.Socket, header, sizeof header, w.Deadline);
-  if (got != 1) return Failure(w, got < 0);
-  if ((header[0] != kAnswerData && header[0] != kAnswerNoData) || header[1] > kMaxAnswer) {
-    StopWorker(w, true);  // a worker that speaks nonsense is not trusted with another job
-    WorkerResult result;
-    result.Outcome = WorkerOutcome::Crashed;
-    return result;
+std::optional<WorkerResult> WorkerPool::Wait(Worker& w) {
+  std::optional<WorkerResult> foreground;
+  std::size_t answered = 0, pos = 0;
+  auto deliver = [&](const Job& job, WorkerResult result) {
+    if (job.Key.empty()) foreground = std::move(result);
+    else FFinished[job.Key] = std::move(result);
+  };
+  char buffer[1 << 16];
+  while (answered < w.Jobs.size()) {
+    // Whole answers first, then more bytes.
+    if (w.Answers.size() - pos >= kAnswerHeader) {
+      const char* h = w.Answers.data() + pos;
+      const std::uint32_t status = Get32(h), length = Get32(h + 4), number = Get32(h + 8);
+      const Job job = w.Jobs[answered];
+      if ((status != kAnswerData && status != kAnswerNoData) || length > kMaxAnswer || number != job.Number) {
+        // A worker that speaks nonsense is not trusted with another job.
+        StopWorker(w, true);
+        WorkerResult result;
+        result.Outcome = WorkerOutcome::Crashed;
+        deliver(job, std::move(result));
+        return foreground;
+      }
+      if (w.Answers.size() - pos - kAnswerHeader >= length) {
+        WorkerResult result;
+        result.Outcome = status == kAnswerData ? WorkerOutcome::Done : WorkerOutcome::NoData;
+        if (result.Outcome == WorkerOutcome::Done) result.Data.assign(h + kAnswerHeader, length);
+        pos += kAnswerHeader + length;
+        deliver(job, std::move(result));
+        ++answered;
+        continue;
+      }
+    }
+    // An answer that is there counts even when it is collected after the deadline (the
+    // program was busy elsewhere): only waiting is bounded, and each job has the full time
+    // from when the worker began it.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.Deadline - Clock::now());
+    pollfd pfd{w.Socket, POLLIN, 0};
+    const int r = ::poll(&pfd, 1, static_cast<int>(std::clamp<std::int64_t>(left.count() + 1, 0, 1 << 30)));
+    if (r < 0 && errno == EINTR) continue;
+    bool failed = r < 0, timedOut = false;
+    if (r == 0) {
+      if (Clock::now() < w.Deadline) continue;
+      if (const std::uint32_t now = w.CurrentJob(); now != w.SeenCurrent) {
+        w.SeenCurrent = now;
+        w.Deadline = Clock::now() + FOptions.WallClockPerJob;
+        continue;
+      }
+      failed = timedOut = true;
+    }
+    if (!failed) {
+      const ssize_t n = ::read(w.Socket, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        w.Answers.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      failed = true;
+    }
+    // The worker died or hangs. It failed on the job it noted last (or, where it noted none
+    // of this batch, on the first one unanswered); the others unanswered are dropped.
+    const std::uint32_t current = w.CurrentJob();
+    std::size_t culprit = answered;
+    for (std::size_t i = answered; i < w.Jobs.size(); ++i)
+      if (w.Jobs[i].Number == current) culprit = i;
+    const Job job = w.Jobs[culprit];
+    deliver(job, Failure(w, timedOut));
+    return foreground;
   }
-  WorkerResult result;
-  result.Data.resize(header[1]);
-  const int body = ReadAll(w.Socket, result.Data.data(), result.Data.size(), w.Deadline);
-  if (body != 1) return Failure(w, body < 0);
-  result.Outcome = header[0] == kAnswerData ? WorkerOutcome::Done : WorkerOutcome::NoData;
-  if (result.Outcome == WorkerOutcome::NoData) result.Data.clear();
-  w.Busy = false;
-  w.Key.clear();
-  return result;
+  w.Jobs.clear();
+  w.Answers.erase(0, pos);
+  return foreground;
 }
 
 WorkerResult WorkerPool::Run(std::uint32_t kind, std::string_view parameters, int fd) {
+  if (parameters.size() > kMaxParameters) return WorkerResult{};
   Worker* w = IdleWorker();
   while (!w) {
-    // Every worker runs a background job: the oldest one is collected first.
+    // Every worker runs a background batch: the oldest one is collected first.
     Worker* oldest = nullptr;
     for (auto& x : FWorkers)
-      if (x->Pid > 0 && x->Busy && (!oldest || x->Order < oldest->Order)) oldest = x.get();
+      if (x->Pid > 0 && x->Busy() && (!oldest || x->Order < oldest->Order)) oldest = x.get();
     if (!oldest) return WorkerResult{};  // none could be started
-    const std::string key = oldest->Key;
-    FFinished[key] = Wait(*oldest);
+    Wait(*oldest);
     w = IdleWorker();
   }
-  if (!Send(*w, kind, parameters, fd)) {
-    // The worker was gone before the job reached it (it died between jobs): one new try.
-    w = IdleWorker();
-    if (!w || !Send(*w, kind, parameters, fd)) return WorkerResult{};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // A worker that was gone before the job reached it (it died between jobs) gets one
+    // successor.
+    if (attempt > 0 && !(w = IdleWorker())) break;
+    Job job;
+    job.Number = ++FSequence;
+    std::string message;
+    Put32(message, kind);
+    Put32(message, fd >= 0 ? 1u : 0u);
+    Put32(message, static_cast<std::uint32_t>(parameters.size()));
+    Put32(message, job.Number);
+    message.append(parameters);
+    std::vector<int> fds;
+    if (fd >= 0) fds.push_back(fd);
+    if (!Send(*w, message, {job}, fds)) continue;
+    std::optional<WorkerResult> result = Wait(*w);
+    return result ? std::move(*result) : WorkerResult{};
   }
-  return Wait(*w);
+  return WorkerResult{};
 }
 
 bool WorkerPool::Submit(const std::string& key, std::uint32_t kind, std::string_view parameters, int fd) {
-  if (HasJob(key)) return false;
+  if (key.empty() || HasJob(key)) return false;
+  return Submit(std::vector<WorkerRequest>{{key, kind, std::string(parameters), fd}});
+}
+
+bool WorkerPool::Submit(const std::vector<WorkerRequest>& requests) {
+  std::vector<Job> jobs;
+  std::vector<int> fds;
+  std::string message;
+  for (const WorkerRequest& r : requests) {
+    if (jobs.size() >= kMostJobsPerBatch) break;
+    if (r.Key.empty() || r.Parameters.size() > kMaxParameters || HasJob(r.Key)) continue;
+    bool twice = false;
+    for (const Job& j : jobs) twice = twice || j.Key == r.Key;
+    if (twice) continue;
+    Job job;
+    job.Number = ++FSequence;
+    job.Key = r.Key;
+    Put32(message, r.Kind);
+    Put32(message, r.Fd >= 0 ? 1u : 0u);
+    Put32(message, static_cast<std::uint32_t>(r.Parameters.size()));
+    Put32(message, job.Number);
+    message.append(r.Parameters);
+    if (r.Fd >= 0) fds.push_back(r.Fd);
+    jobs.push_back(std::move(job));
+  }
+  if (jobs.empty()) return !requests.empty();
   Worker* w = IdleWorker();
-  if (!w || !Send(*w, kind, parameters, fd)) return false;
-  w->Key = key;
-  w->Order = ++FOrder;
-  return true;
+  return w && Send(*w, message, std::move(jobs), fds);
 }
 
 std::optional<WorkerResult> WorkerPool::Take(const std::string& key) {
-  if (auto it = FFinished.find(key); it != FFinished.end()) {
-    WorkerResult r = std::move(it->second);
-    FFinished.erase(it);
-    return r;
+  for (int round = 0; round < 2; ++round) {
+    if (auto it = FFinished.find(key); it != FFinished.end()) {
+      WorkerResult r = std::move(it->second);
+      FFinished.erase(it);
+      return r;
+    }
+    if (round > 0) break;
+    Worker* running = nullptr;
+    for (auto& w : FWorkers)
+      if (w->Pid > 0 && w->Busy())
+        for (const Job& j : w->Jobs)
+          if (j.Key == key) running = w.get();
+    if (!running) break;
+    Wait(*running);
   }
-  for (auto& w : FWorkers)
-    if (w->Pid > 0 && w->Busy && w->Key == key) return Wait(*w);
   return std::nullopt;
 }
 
 bool WorkerPool::HasJob(const std::string& key) const {
   if (FFinished.count(key) != 0) return true;
   for (const auto& w : FWorkers)
-    if (w->Pid > 0 && w->Busy && w->Key == key) return true;
+    if (w->Pid > 0)
+      for (const Job& j : w->Jobs)
+        if (j.Key == key) return true;
   return false;
 }
 
 void WorkerPool::Harvest() {
-  for (auto& w : FWorkers) {
-    if (w->Pid <= 0 || !w->Busy || w->Key.empty()) continue;
-    pollfd pfd{w->Socket, POLLIN, 0};
-    if (::poll(&pfd, 1, 0) != 1) continue;
-    const std::string key = w->Key;
-    FFinished[key] = Wait(*w);  // the answer is there (or the worker is gone): no waiting
-  }
+  // One look at every busy worker's socket; the ones with answers are collected (a worker
+  // answers its whole batch at once, so what has begun to arrive is there in a moment).
+  pollfd fds[16];
+  Worker* owners[16];
+  nfds_t count = 0;
+  for (auto& w : FWorkers)
+    if (w->Pid > 0 && w->Busy() && count < 16) {
+      fds[count] = pollfd{w->Socket, POLLIN, 0};
+      owners[count++] = w.get();
+    }
+  if (count == 0 || ::poll(fds, count, 0) <= 0) return;
+  for (nfds_t i = 0; i < count; ++i)
+    if (fds[i].revents != 0) Wait(*owners[i]);
 }
 
 bool WorkerPool::HasFreeWorker() {
   Harvest();
   int running = 0;
   for (const auto& w : FWorkers) {
-    if (w->Pid > 0 && !w->Busy) return true;
+    if (w->Pid > 0 && !w->Busy()) return true;
     if (w->Pid > 0) ++running;
   }
   return !FStartFailed && running < FOptions.Workers;
@@ -417,15 +545,16 @@ bool ParseNumberArg(std::string_view arg, std::string_view name, unsigned long l
   return true;
 }
 
-/// Receives the request header and the descriptor riding on it. False when the pool has
-/// closed the socket (or sent something that is no request).
-bool ReceiveHeader(int sock, std::uint32_t (&header)[3], int& fd) {
-  fd = -1;
-  iovec iov{header, sizeof header};
+/// Receives more of the pool's requests into `in`, and the descriptors that ride on them
+/// into `fds`, in the order they were sent. False when the pool has closed the socket (or
+/// sent descriptors that did not fit).
+bool ReceiveMore(int sock, std::string& in, std::deque<int>& fds) {
+  char buffer[1 << 16];
+  iovec iov{buffer, sizeof buffer};
   msghdr msg{};
   msg.msg_iov = &iov;
   msg.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMostJobsPerBatch)];
   msg.msg_control = control;
   msg.msg_controllen = sizeof control;
   ssize_t n;
@@ -439,17 +568,11 @@ bool ReceiveHeader(int sock, std::uint32_t (&header)[3], int& fd) {
     for (std::size_t i = 0; i < count; ++i) {
       int received;
       std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
-      if (fd < 0) fd = received;
-      else ::close(received);
+      fds.push_back(received);
     }
   }
-  if (static_cast<std::size_t>(n) < sizeof header &&
-      ReadAll(sock, reinterpret_cast<char*>(header) + n, sizeof header - static_cast<std::size_t>(n),
-              std::nullopt) != 1) {
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  return true;
+  in.append(buffer, static_cast<std::size_t>(n));
+  return (msg.msg_flags & MSG_CTRUNC) == 0;
 }
 
 /// The CPU time used so far, in whole seconds rounded up.
@@ -463,11 +586,12 @@ rlim_t CpuSecondsUsed() {
 }  // namespace
 
 int WorkerMain(int argc, char** argv, const WorkerJobHandler& handler) {
-  int sock = -1;
+  int sock = -1, progressFd = -1;
   unsigned long long memoryLimit = 0, cpuLimit = 0, value = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (ParseNumberArg(arg, "--worker-socket=", value)) sock = static_cast<int>(value);
+    else if (ParseNumberArg(arg, "--worker-progress=", value)) progressFd = static_cast<int>(value);
     else if (ParseNumberArg(arg, "--memory-limit=", value)) memoryLimit = value;
     else if (ParseNumberArg(arg, "--cpu-limit=", value)) cpuLimit = value;
   }
@@ -495,23 +619,47 @@ int WorkerMain(int argc, char** argv, const WorkerJobHandler& handler) {
   // leaves with a status that tells the pool why.
   std::set_new_handler([] { ::_exit(kExitOutOfMemory); });
 
-  std::string parameters, reply;
+  // The word in which the pool sees which job this worker is on.
+  Progress* current = nullptr;
+  if (progressFd >= 0) {
+    void* shared = ::mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED, progressFd, 0);
+    if (shared != MAP_FAILED) current = static_cast<Progress*>(shared);
+    ::close(progressFd);
+  }
+  const std::string fdFolder = "/proc/" + std::to_string(::getpid()) + "/fd/";
+
+  std::string in, answers, reply;
+  std::deque<int> fds;
+  std::size_t pos = 0;
   for (;;) {
-    std::uint32_t header[3];
-    int fd = -1;
-    if (!ReceiveHeader(sock, header, fd)) return 0;
-    if (header[2] > kMaxParameters) return 2;
-    parameters.resize(header[2]);
-    if (ReadAll(sock, parameters.data(), parameters.size(), std::nullopt) != 1) return 0;
+    // A whole request at hand? Otherwise the batch is done: its answers go out, and the
+    // worker waits for the next one.
+    const std::size_t have = in.size() - pos;
+    if (have < kRequestHeader || have - kRequestHeader < Get32(in.data() + pos + 8)) {
+      if (have >= kRequestHeader && Get32(in.data() + pos + 8) > kMaxParameters) return 2;
+      if (!answers.empty() && !SendAll(sock, answers.data(), answers.size())) return 0;
+      answers.clear();
+      in.erase(0, pos);
+      pos = 0;
+      if (!ReceiveMore(sock, in, fds)) return 0;
+      continue;
+    }
+    const char* h = in.data() + pos;
+    const std::uint32_t kind = Get32(h), withFd = Get32(h + 4), length = Get32(h + 8), number = Get32(h + 12);
+    WorkerJob job;
+    job.Kind = kind;
+    job.Parameters = std::string_view(h + kRequestHeader, length);
+    if (withFd != 0) {
+      if (fds.empty()) return 2;  // a request without its descriptor: not from the pool
+      job.Fd = fds.front();
+      fds.pop_front();
+      job.FdPath = fdFolder + std::to_string(job.Fd);
+    }
+    if (current) current->store(number, std::memory_order_release);
     if (cpuLimit > 0) {
       const rlimit cpu{CpuSecondsUsed() + static_cast<rlim_t>(cpuLimit), RLIM_INFINITY};
       ::setrlimit(RLIMIT_CPU, &cpu);
     }
-    WorkerJob job;
-    job.Kind = header[0];
-    job.Parameters = parameters;
-    job.Fd = fd;
-    if (fd >= 0) job.FdPath = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
     reply.clear();
     bool haveData = false;
     try {
@@ -519,12 +667,18 @@ int WorkerMain(int argc, char** argv, const WorkerJobHandler& handler) {
     } catch (...) {
       haveData = false;
     }
-    if (fd >= 0) ::close(fd);
+    if (job.Fd >= 0) ::close(job.Fd);
+    pos += kRequestHeader + length;
     if (reply.size() > kMaxAnswer) haveData = false;
     if (!haveData) reply.clear();
-    const std::uint32_t answer[2] = {haveData ? kAnswerData : kAnswerNoData,
-                                     static_cast<std::uint32_t>(reply.size())};
-    if (!SendAll(sock, answer, sizeof answer) || !SendAll(sock, reply.data(), reply.size())) return 0;
+    Put32(answers, haveData ? kAnswerData : kAnswerNoData);
+    Put32(answers, static_cast<std::uint32_t>(reply.size()));
+    Put32(answers, number);
+    answers += reply;
+    if (answers.size() >= kAnswerFlushBytes) {
+      if (!SendAll(sock, answers.data(), answers.size())) return 0;
+      answers.clear();
+    }
   }
 }
 

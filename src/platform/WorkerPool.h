@@ -1,12 +1,18 @@
 #pragma once
 // Worker processes for work on untrusted input that runs through libraries we do not own.
 // A pool starts helper programs (at most `Workers` of them, each on first need) and hands each
-// one job at a time: a job kind, a few bytes of parameters and an open file descriptor, which
-// travels over a Unix socket (SCM_RIGHTS), so a worker reads exactly the file the caller
-// checked and never a path. Each worker runs under a limit of address space and of CPU time
-// per job, and the pool waits for an answer no longer than the wall-clock limit. A worker
-// that crashes, runs out of memory or time is killed and replaced on the next job; its job
-// alone fails, with the reason.
+// one batch of jobs at a time: per job a kind, a few bytes of parameters and an open file
+// descriptor, which travels over a Unix socket (SCM_RIGHTS), so a worker reads exactly the
+// file the caller checked and never a path. Each worker runs under a limit of address space
+// and of CPU time per job, and the pool waits no longer than the wall-clock limit for a job.
+// A worker that crashes, runs out of memory or time is killed and replaced on the next job;
+// its job alone fails, with the reason.
+//
+// A batch costs one message each way however many jobs it holds: a worker answers when it
+// has done all of them. Before each job it notes the job's number in a word of memory it
+// shares with the pool, so a worker that fails is known to have failed on that job; the
+// answers it had not yet sent are lost, and those jobs are simply not there any more (their
+// keys are free to be submitted again).
 //
 // The worker side is WorkerMain: the helper program's main function hands it its arguments
 // and the function that does one job.
@@ -66,6 +72,14 @@ struct WorkerResult {
   }
 };
 
+/// One job of a batch (Submit).
+struct WorkerRequest {
+  std::string Key;         ///< under which its result waits for Take
+  std::uint32_t Kind = 0;
+  std::string Parameters;
+  int Fd = -1;             ///< lent for the job (the caller keeps it and may close it at once); -1: none
+};
+
 /// A pool of worker processes. Not thread-safe: one thread drives it (the walk's), and the
 /// workers it starts end when that thread ends (they are told so by the kernel: a worker
 /// whose job hangs cannot outlive a program that was killed).
@@ -86,6 +100,9 @@ class WorkerPool {
   /// The result waits for Take(key). A job started under a key that is already pending
   /// replaces nothing: false.
   bool Submit(const std::string& key, std::uint32_t kind, std::string_view parameters, int fd);
+  /// Starts `jobs` as one batch on a free worker, as Submit does one job; false when none is
+  /// free. Jobs whose key is already pending are left out (true when nothing is left).
+  bool Submit(const std::vector<WorkerRequest>& jobs);
   /// The result of the background job `key` (waiting for it when it is still running);
   /// nothing when no job runs or waits under that key.
   std::optional<WorkerResult> Take(const std::string& key);
@@ -101,13 +118,16 @@ class WorkerPool {
 
  private:
   struct Worker;
+  struct Job;
   Worker* IdleWorker();
-  /// Collects the answers of background jobs that are ready, without waiting.
+  /// Collects the answers of background batches that are ready, without waiting.
   void Harvest();
   bool StartWorker(Worker& w);
   void StopWorker(Worker& w, bool kill);
-  bool Send(Worker& w, std::uint32_t kind, std::string_view parameters, int fd);
-  WorkerResult Wait(Worker& w);
+  bool Send(Worker& w, std::string_view message, std::vector<Job> jobs, const std::vector<int>& fds);
+  /// Waits for the answers of `w`'s batch: background results go to FFinished, the result of
+  /// a foreground job (empty key) is returned.
+  std::optional<WorkerResult> Wait(Worker& w);
   WorkerResult Failure(Worker& w, bool timedOut);
 
   WorkerPoolOptions FOptions;
@@ -115,6 +135,7 @@ class WorkerPool {
   std::map<std::string, WorkerResult> FFinished;
   int FStarted = 0;
   std::uint64_t FOrder = 0;
+  std::uint32_t FSequence = 0;
   bool FStartFailed = false;
 };
 

@@ -28,8 +28,11 @@ using namespace std::chrono_literals;
 class EchoColumnReader final : public IColumnReader {
  public:
   /// `readAhead`: the workers read the folder's next ".txt" files ahead.
-  explicit EchoColumnReader(std::shared_ptr<ReaderWorkers> workers, bool readAhead = false)
-      : FWorkers(std::move(workers)), FReadAhead(readAhead) {
+  /// `answeredUnopened` counts the files whose answer came from the look-ahead without opening
+  /// them.
+  explicit EchoColumnReader(std::shared_ptr<ReaderWorkers> workers, bool readAhead = false,
+                            int* answeredUnopened = nullptr)
+      : FWorkers(std::move(workers)), FReadAhead(readAhead), FAnsweredUnopened(answeredUnopened) {
     FSource.Job = ReaderJob::Document;
     FSource.Accepts = [](const ColumnFile& file) { return file.FileExt == ".txt"; };
     FSource.Parameters = [](const ColumnFile&) { return std::string(); };
@@ -38,6 +41,14 @@ class EchoColumnReader final : public IColumnReader {
   bool Provides(TFileSelType column) const override { return column == fstOfficeTitle; }
   bool Accepts(const ColumnFile& file) const override { return !FReadAhead || FSource.Accepts(file); }
   bool Load(const ColumnFile& file) override {
+    if (FReadAhead) {
+      // As the real readers do: an answer read ahead for this very file first.
+      const ReaderJobStatus status = FWorkers->Answered(FSource, file, FText);
+      if (status != ReaderJobStatus::NotRun) {
+        if (FAnsweredUnopened) ++*FAnsweredUnopened;
+        return status == ReaderJobStatus::Done;
+      }
+    }
     const ReadOnlyFile opened(file.DirFd, file.OpenName);
     if (!opened.IsOpen()) return false;
     const ReaderJobStatus status = FReadAhead ? FWorkers->Read(FSource, file, opened.Fd(), FText)
@@ -53,6 +64,7 @@ class EchoColumnReader final : public IColumnReader {
  private:
   std::shared_ptr<ReaderWorkers> FWorkers;
   bool FReadAhead;
+  int* FAnsweredUnopened;
   ReaderJobSource FSource;
   std::string FText;
 };
@@ -156,27 +168,53 @@ TEST(ReaderWorkers, BothWorkersReadAheadInTheWalksOrderAndOnlyCurrentAnswersCoun
   std::vector<std::string> warnings;
   workers->OnWarning = [&warnings](const std::string& line) { warnings.push_back(line); };
   ColumnServices services;
-  services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true));
+  int answeredUnopened = 0;
+  services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true, &answeredUnopened));
 
-  // The walk passes "c.txt" by (a filter) and "f.txt" changes after it was read ahead.
+  // The walk passes "c.txt" by (a filter), and the last of the other files changes after it
+  // was read ahead.
   std::vector<std::string> walked;
   for (const std::string& name : FolderOrder(dir.Path()))
     if (name != "c.txt") walked.push_back(name);
+  std::string changed;
+  for (const std::string& name : walked)
+    if (name != "d.txt" && name != "skip.dat") changed = name;
   std::size_t mostPending = 0;
   const auto rows = List(dir, walked, std::move(services), [&](const std::string& name) {
     mostPending = std::max(mostPending, workers->PendingJobs());
-    if (name == "f.txt") dir.WriteFile("f.txt", "zeta, changed");
+    if (name == changed) dir.WriteFile(changed, "changed");
   });
   ASSERT_EQ(rows.size(), walked.size());
   for (const auto& [name, title] : rows) {
     SCOPED_TRACE(name);
     if (name == "d.txt" || name == "skip.dat") EXPECT_EQ(title, "");  // crashed; not a ".txt" job
-    else if (name == "f.txt") EXPECT_EQ(title, "zeta, changed");
+    else if (name == changed) EXPECT_EQ(title, "changed");
     else EXPECT_EQ(title, contents.at(name));
   }
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find(dir / "d.txt"), std::string::npos);
   EXPECT_GE(mostPending, 1u);  // a file was read ahead while the listing went on
+  EXPECT_GE(answeredUnopened, 1);
+}
+
+TEST(ReaderWorkers, AnAnswerReadAheadIsUsedOnlyForTheVeryFileTheWalkReaches) {
+  test::TestDir dir;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) dir.WriteFile(name, name);
+  auto workers = std::make_shared<ReaderWorkers>(DefaultReaderWorkerOptions(LW_FAULTY_WORKER));
+  ColumnServices services;
+  int answeredUnopened = 0;
+  services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true, &answeredUnopened));
+  // The last file of the folder is rewritten (same inode, another size) after it was read
+  // with the first.
+  const std::vector<std::string> walked = FolderOrder(dir.Path());
+  ASSERT_EQ(walked.size(), 5u);
+  const auto rows = List(dir, walked, std::move(services), [&](const std::string& name) {
+    if (name == walked[4]) dir.WriteFile(walked[4], "rewritten");
+  });
+  ASSERT_EQ(rows.size(), 5u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[i].second, walked[i]);
+  EXPECT_EQ(rows[4].second, "rewritten");
+  EXPECT_EQ(answeredUnopened, 3);  // the second to fourth file
 }
 
 TEST(ReaderWorkers, WarningsNameTheFileAsValidText) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ImageProbe.h"
-
 namespace lw {
 namespace {
 
@@ -79,16 +77,6 @@ bool ExtensionInList(std::string_view fileExt, std::string_view patterns) {
   return AsciiLower(patterns).find(AsciiLower(fileExt)) != std::string::npos;
 }
 
-std::string BuildPictureExts() {
-  std::string list;
-  for (const std::string& ext : ReadablePictureExtensions()) {
-    if (!list.empty()) list += ';';
-    list += "*.";
-    list += ext;
-  }
-  return list;
-}
-
 std::string ImageFileGroupMasks(std::string_view pictureExts) {
   std::vector<std::string> masks = SplitPatterns(pictureExts);
   for (std::string& m : SplitPatterns(ExifFileTypes())) masks.push_back(std::move(m));
@@ -107,7 +95,5 @@ std::string ImageFileGroupMasks(std::string_view pictureExts) {
   }
   return joined;
 }
-
-std::string ImageFileGroupMasks() { return ImageFileGroupMasks(BuildPictureExts()); }
 
 }  // namespace lw
