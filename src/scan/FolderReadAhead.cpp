@@ -17,9 +17,11 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 // Chunks kept for reuse (their names keep their buffers).
 constexpr std::size_t kMaxSpare = 32;
-// Looks at the stream before the reporting thread goes to sleep: the reader is usually a few
-// microseconds from its next step, and waking a sleeping thread costs more than that.
-constexpr int kSpinsBeforeSleep = 200;
+// Looks before the reporting thread goes to sleep: the reader is usually a few microseconds
+// from its next step or entry, and waking a sleeping thread costs more than that.
+constexpr int kSpinsBeforeSleep = 400;
+// The longest sleep for an entry in flight (the reader wakes the sleeper when it is done).
+constexpr auto kEntryWait = std::chrono::milliseconds(2);
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -41,16 +43,23 @@ bool EntryChunk::TakeOne(const WalkCriteria& criteria) {
   return true;
 }
 
-bool EntryChunk::Passed(std::size_t i, const WalkCriteria& criteria) {
-  unsigned spins = 0;
-  std::uint8_t state;
-  while ((state = states[i].load(std::memory_order_acquire)) == kPending) {
-    if (TakeOne(criteria)) continue;
-    // Entry i is being read on the other thread: a few microseconds.
-    if (++spins < 64) Pause();
-    else std::this_thread::yield();
+bool FolderReadAhead::Passed(EntryChunk& chunk, std::size_t i) {
+  int spins = 0;
+  for (;;) {
+    const std::uint8_t state = chunk.states[i].load(std::memory_order_acquire);
+    if (state != EntryChunk::kPending) return state == EntryChunk::kPassed;
+    if (chunk.TakeOne(FCriteria)) continue;
+    // Entry i is being read on the reader thread: a few microseconds, unless that thread
+    // has lost its processor; then sleep rather than keep the processor from it.
+    if (++spins < kSpinsBeforeSleep) {
+      Pause();
+      continue;
+    }
+    std::unique_lock lock(FEntryMutex);
+    chunk.waiter.store(true);
+    FEntryRead.wait_for(lock, kEntryWait, [&] { return chunk.states[i].load() != EntryChunk::kPending; });
+    chunk.waiter.store(false);
   }
-  return state == kPassed;
 }
 
 FolderReadAhead::FolderReadAhead(ReadAheadSettings settings, const WalkCriteria& criteria,
@@ -88,10 +97,7 @@ ReadAheadStep* FolderReadAhead::Next(const std::function<bool()>& poll) {
   }
   FLocal.clear();
   FPos = 0;
-  for (int i = 0; i < kSpinsBeforeSleep && !FAvailable.load(std::memory_order_acquire); ++i) {
-    if (i < kSpinsBeforeSleep / 2) Pause();
-    else std::this_thread::yield();
-  }
+  for (int i = 0; i < kSpinsBeforeSleep && !FAvailable.load(std::memory_order_acquire); ++i) Pause();
   std::unique_lock lock(FMutex);
   for (auto& c : spare)
     if (FSpare.size() < kMaxSpare) FSpare.push_back(std::move(c));
@@ -325,6 +331,11 @@ void FolderReadAhead::ReadEntries(const std::shared_ptr<UniqueFd>& fdRef, int fd
     s.chunk = chunk;
     Push(std::move(s));
     while (!Halted() && chunk->TakeOne(FCriteria)) {
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      if (chunk->waiter.load()) {
+        { std::lock_guard lock(FEntryMutex); }
+        FEntryRead.notify_all();
+      }
     }
     Release(chunk);
   };

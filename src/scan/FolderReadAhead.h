@@ -55,11 +55,10 @@ struct EntryChunk {
   std::array<std::atomic<std::uint8_t>, kChunk> states{};
   std::atomic<std::size_t> next{0};  ///< the next entry nobody has taken
   std::atomic<int> releases{0};      ///< both threads let go: the chunk may be reused
+  std::atomic<bool> waiter{false};   ///< the reporting thread sleeps until an entry is read
 
   /// Reads the status of the next entry nobody has taken and tests it; false when none is left.
   bool TakeOne(const WalkCriteria& criteria);
-  /// Whether entry i passed the tests, reading entries itself rather than idling.
-  bool Passed(std::size_t i, const WalkCriteria& criteria);
 };
 
 /// One step of the stream. Descriptors are shared: the folder stays open while a step that
@@ -106,8 +105,9 @@ class FolderReadAhead {
   /// up (then nullptr). Also nullptr when the stream has ended. The step stays valid until the
   /// next call. An error that ended the reader is thrown here.
   ReadAheadStep* Next(const std::function<bool()>& poll);
-  /// Whether entry i of a Files step passed the tests (its status is read here if need be).
-  bool Passed(EntryChunk& chunk, std::size_t i) { return chunk.Passed(i, FCriteria); }
+  /// Whether entry i of a Files step passed the tests. Entries nobody has taken yet are read
+  /// here; one being read on the reader thread is waited for.
+  bool Passed(EntryChunk& chunk, std::size_t i);
   /// The folder with this number is not wanted: the reader leaves it at its next look.
   void Abandon(std::uint64_t id) { FAbandon.store(id, std::memory_order_relaxed); }
   /// Ends the reading (the walk was stopped).
@@ -164,6 +164,9 @@ class FolderReadAhead {
   bool FConsumerWaiting = false, FProducerWaiting = false;
   std::exception_ptr FError;
   std::atomic<bool> FStop{false};
+  // The reporting thread waiting for an entry in flight on the reader thread.
+  std::mutex FEntryMutex;
+  std::condition_variable FEntryRead;
   std::atomic<std::uint64_t> FAbandon{0};
 
   // Reporting thread's side: the steps taken over, and the one being replayed.
