@@ -37,9 +37,16 @@ bool EntryChunk::TakeOne(const WalkCriteria& criteria) {
   if (i >= count) return false;
   if (states[i].load(std::memory_order_relaxed) != kPending) return true;  // read while named
   FileEntry& e = entries[i];
-  StatEntry(fd, e);
-  std::int64_t size = 0;
-  states[i].store(criteria.PassesStatusTests(e, size) ? kPassed : kFailed, std::memory_order_release);
+  bool passed = false;
+  try {
+    StatEntry(fd, e);
+    std::int64_t size = 0;
+    passed = criteria.PassesStatusTests(e, size);
+  } catch (...) {
+    states[i].store(kFailed, std::memory_order_release);  // nobody waits for it in vain
+    throw;
+  }
+  states[i].store(passed ? kPassed : kFailed, std::memory_order_release);
   return true;
 }
 
@@ -93,7 +100,10 @@ ReadAheadStep* FolderReadAhead::Next(const std::function<bool()>& poll) {
   std::vector<std::shared_ptr<EntryChunk>> spare;
   for (ReadAheadStep& s : FLocal) {
     if (!s.chunk) continue;
-    if (s.chunk->releases.fetch_add(1, std::memory_order_acq_rel) == 1) spare.push_back(std::move(s.chunk));
+    if (s.chunk->releases.fetch_add(1, std::memory_order_acq_rel) == 1) {
+      s.chunk->fdRef.reset();
+      spare.push_back(std::move(s.chunk));
+    }
   }
   FLocal.clear();
   FPos = 0;
