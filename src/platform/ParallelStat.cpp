@@ -40,8 +40,8 @@ bool SeveralProcessors() {
 
 }  // namespace
 
-ParallelStat::ParallelStat() {
-  if (SeveralProcessors()) FHelper = std::thread([this] { HelperLoop(); });
+ParallelStat::ParallelStat(bool helper) {
+  if (helper && SeveralProcessors()) FHelper = std::thread([this] { HelperLoop(); });
 }
 
 ParallelStat::~ParallelStat() {

@@ -26,7 +26,8 @@ class ParallelStat {
   /// Batches smaller than this are read by the calling thread alone.
   static constexpr std::size_t kMinShared = 8;
 
-  ParallelStat();
+  /// With `helper` false everything is read on the calling thread.
+  explicit ParallelStat(bool helper = true);
   ~ParallelStat();
   ParallelStat(const ParallelStat&) = delete;
   ParallelStat& operator=(const ParallelStat&) = delete;

@@ -8,58 +8,17 @@
 
 #include "platform/FileSystems.h"
 #include "platform/ParallelStat.h"
+#include "platform/WorkerPool.h"
 #include "scan/FileMask.h"
+#include "scan/FolderReadAhead.h"
+#include "scan/WalkRules.h"
 
 namespace lw {
 
-namespace {
-
-// Folder levels that keep their descriptor open while the walk is below them; deeper levels
-// are reopened from the nearest open ancestor when needed, so the descriptors in use stay
-// bounded whatever the depth.
-constexpr std::size_t kMaxOpenLevels = 128;
-
-std::string AbsoluteFolder(const std::string& dir) {
-  std::string path = dir;
-  if (path.empty() || path.front() != '/') {
-    std::string cwd;
-    std::vector<char> buf(4096);
-    while (!::getcwd(buf.data(), buf.size())) {
-      if (errno != ERANGE) break;
-      buf.resize(buf.size() * 2);
-    }
-    cwd = buf.data();
-    if (path.empty()) path = cwd;
-    else path = (cwd == "/" ? "" : cwd) + "/" + path;
-  }
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path != "/") path.push_back('/');
-  return path;
-}
-
-std::string WithoutSlash(const std::string& path) {
-  if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
-  return path;
-}
-
-std::string_view LastComponent(std::string_view pathNoSlash) {
-  const auto slash = pathNoSlash.rfind('/');
-  return slash == std::string_view::npos ? pathNoSlash : pathNoSlash.substr(slash + 1);
-}
-
-bool IsRecycleName(std::string_view name) {
-  if (SameTextIgnoringCase(name, "$Recycle.Bin") || SameTextIgnoringCase(name, "RECYCLER") ||
-      SameTextIgnoringCase(name, "RECYCLED") || name == ".Trash")
-    return true;
-  if (name.starts_with(".Trash-") && name.size() > 7) {
-    for (const char c : name.substr(7))
-      if (c < '0' || c > '9') return false;
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
+using walk::AbsoluteFolder;
+using walk::kMaxOpenLevels;
+using walk::LastComponent;
+using walk::WithoutSlash;
 
 std::size_t TLocations::Add(const std::string& dir, std::int32_t depth) {
   FItems.emplace_back(dir, depth);
@@ -94,13 +53,7 @@ struct TFindFile::Walk {
   };
 
   TFindFile& ff;
-  FileMaskList include, exclude;
-  TSizeFilter size;
-  TDateFilter date;
-  TAttrFilter attr;
-  bool needDos = false;
-  std::vector<std::u32string> ignoreFolderNames, ignoreFileNames;
-  std::vector<std::string> ignorePaths;
+  const walk::WalkCriteria& criteria;
   std::vector<char> buffer;
   std::vector<Frame> frames;
   std::string path;  // current folder with trailing "/"
@@ -113,7 +66,7 @@ struct TFindFile::Walk {
   std::vector<FileEntry> batch = std::vector<FileEntry>(kBatchSize);
   std::unique_ptr<ParallelStat> stat;
 
-  explicit Walk(TFindFile& owner) : ff(owner) {}
+  Walk(TFindFile& owner, const walk::WalkCriteria& c) : ff(owner), criteria(c) {}
 
   bool QueryAbort() {
     if (ff.OnQueryAbort) {
@@ -123,22 +76,6 @@ struct TFindFile::Walk {
       return abort || ff.Aborted();
     }
     return ff.Aborted();
-  }
-
-  bool InList(const std::vector<std::u32string>& list, std::string_view name) {
-    if (list.empty()) return false;
-    FoldForMatch(name, folded);
-    for (const auto& item : list)
-      if (item == folded) return true;
-    return false;
-  }
-
-  bool IsSkipped(std::string_view pathNoSlash) {
-    for (const auto& p : ignorePaths)
-      if (path.starts_with(p)) return true;
-    const std::string_view name = LastComponent(pathNoSlash);
-    if (InList(ignoreFolderNames, name)) return true;
-    return ff.IgnoreRecycler && IsRecycleName(name);
   }
 
   bool FolderEventsHere() const { return ff.NewFolderAtLocation || depthCounter > 0; }
@@ -165,24 +102,10 @@ struct TFindFile::Walk {
     return false;
   }
 
-  // Whether an entry can match without looking at its status; `type` comes from the
-  // directory read.
-  bool PassesNameTests(std::string_view name, DirEntryType type) {
-    if (type == DirEntryType::Directory && ff.ListFolders != lfSearched) return false;
-    if (InList(ignoreFileNames, name)) return false;
-    if (!include.Matches(name)) return false;
-    return exclude.Empty() || !exclude.Matches(name);
-  }
-
   // Tests a candidate whose status has been read.
   void TestStatus(FileEntry& e, TFolderInfo* node, std::int32_t depth, const std::string& folder) {
-    if (!e.StatOk) return;  // vanished meanwhile
-    if (e.IsDirectory() && ff.ListFolders != lfSearched) return;
-    const std::int64_t sz = e.IsDirectory() ? 0 : e.Size;
-    if (!size.Matches(sz)) return;
-    if (date.Type != ftUnknown && !date.Matches(e)) return;
-    if (needDos) LoadDosAttributes(e);
-    if (!attr.Matches(e.Attr)) return;
+    std::int64_t sz = 0;
+    if (!criteria.PassesStatusTests(e, sz)) return;
     node->FSize += sz;
     node->FFiles += 1;
     if (ff.CountSizeFilesInAllSubdirs && depth >= 0 && depthCounter > depth) return;
@@ -208,7 +131,7 @@ struct TFindFile::Walk {
                                       : DirEntryType::Other;
         }
         if (subdirs && type == DirEntryType::Directory) subdirs->push_back({std::string(name)});
-        if (testFiles && PassesNameTests(name, type)) {
+        if (testFiles && criteria.PassesNameTests(name, type, folded)) {
           FileEntry& e = batch[count++];
           e.Name.assign(name);
           e.DirFd = fd;
@@ -283,9 +206,12 @@ struct TFindFile::Walk {
   void WalkFolder(TFolderInfo* node, std::int32_t depth) {
     ff.FActFolder = node;
     const std::string folder = WithoutSlash(path);
-    bool skip = IsSkipped(folder);
-    if (ff.OnNewFolder && FolderEventsHere() && (!skip || ff.NewFolderAtIgnore))
-      ff.OnNewFolder(ff, folder, skip);
+    bool skip = criteria.IsSkipped(path, folder, folded);
+    if (ff.OnNewFolder && FolderEventsHere() && (!skip || ff.NewFolderAtIgnore)) {
+      bool handlerSkip = skip;
+      ff.OnNewFolder(ff, folder, handlerSkip);
+      skip = skip || handlerSkip;
+    }
     if (skip) {
       if (ff.NewFolderAtIgnore && ff.OnNewFolderUp && FolderEventsHere())
         ff.OnNewFolderUp(ff, folder, true);
@@ -368,25 +294,177 @@ struct TFindFile::Walk {
   }
 };
 
+// The reporting half of a walk whose folders are read ahead: replays the reader's steps and
+// fires the events exactly where the one-thread walk fires them.
+struct TFindFile::AheadWalk {
+  using Step = walk::ReadAheadStep;
+
+  TFindFile& ff;
+  const walk::WalkCriteria& criteria;
+  walk::FolderReadAhead& ahead;
+  std::string path;  // current folder with trailing "/"
+  std::int32_t depthCounter = 0;
+  bool stopped = false;  // aborted: no further step is taken
+  std::u32string folded;
+  std::function<bool()> poll;
+
+  AheadWalk(TFindFile& owner, const walk::WalkCriteria& c, walk::FolderReadAhead& a)
+      : ff(owner), criteria(c), ahead(a), poll([this] { return QueryAbort(); }) {}
+
+  bool QueryAbort() {
+    bool abort = ff.Aborted();
+    if (ff.OnQueryAbort) {
+      bool asked = false;
+      ff.OnQueryAbort(ff, asked);
+      if (asked) ff.FAborted.store(true, std::memory_order_relaxed);
+      abort = abort || asked;
+    }
+    if (abort && !stopped) {
+      stopped = true;
+      ahead.Stop();
+    }
+    return abort;
+  }
+
+  Step* Next() {
+    if (stopped) return nullptr;
+    Step* s = ahead.Next(poll);
+    if (!s) stopped = true;
+    return s;
+  }
+
+  bool FolderEventsHere() const { return ff.NewFolderAtLocation || depthCounter > 0; }
+
+  // Drops the steps of a folder that was read ahead but is not walked: its Open is next.
+  void Discard() {
+    Step* s = Next();
+    if (!s) return;
+    const std::uint64_t id = s->id;
+    ahead.Abandon(id);
+    while ((s = Next()))
+      if (s->kind == Step::Close && s->id == id) return;
+  }
+
+  void Report(FileEntry& e, TFolderInfo* node, std::int32_t depth, const std::string& folder) {
+    const std::int64_t sz = e.IsDirectory() ? 0 : e.Size;
+    node->FSize += sz;
+    node->FFiles += 1;
+    if (ff.CountSizeFilesInAllSubdirs && depth >= 0 && depthCounter > depth) return;
+    if (ff.OnFound) ff.OnFound(ff, folder, e, sz);
+    if (ff.FillFiles) ff.Files.push_back(folder == "/" ? "/" + e.Name : folder + "/" + e.Name);
+  }
+
+  // The file entries of the folder, up to FilesEnd.
+  void ReplayFiles(TFolderInfo* node, std::int32_t depth, const std::string& folder) {
+    while (Step* s = Next()) {
+      switch (s->kind) {
+        case Step::FilesEnd: return;
+        case Step::ReadError:
+          if (ff.OnFolderError) ff.OnFolderError(ff, folder, s->error);
+          break;
+        case Step::Files: {
+          walk::EntryChunk& chunk = *s->chunk;
+          for (std::size_t i = 0; i < chunk.count; ++i) {
+            if (ahead.Passed(chunk, i)) {
+              FileEntry& e = chunk.entries[i];
+              e.DirFd = chunk.fd;
+              Report(e, node, depth, folder);
+            }
+            if (QueryAbort()) return;
+          }
+          break;
+        }
+        default: return;  // out of step: cannot happen with a sound reader
+      }
+    }
+  }
+
+  // The subfolders of the folder, up to SubsEnd.
+  void ReplaySubfolders(TFolderInfo* node, std::int32_t depth, const std::string& folder) {
+    while (Step* s = Next()) {
+      if (s->kind == Step::SubsEnd) return;
+      if (s->kind == Step::ReadError) {
+        if (ff.OnFolderError) ff.OnFolderError(ff, folder, s->error);
+        continue;
+      }
+      if (s->kind != Step::Sub) return;
+      if (QueryAbort()) return;
+      if (ff.ListFolders == lfAll && s->listed) {
+        FileEntry& e = s->entry;
+        e.DirFd = s->fd->Get();
+        if (ff.OnFound) ff.OnFound(ff, folder, e, 0);
+        if (ff.FillFiles) ff.Files.push_back(folder == "/" ? "/" + e.Name : folder + "/" + e.Name);
+      }
+      if (!s->enter) continue;
+      auto child = std::make_unique<TFolderInfo>();
+      child->FVisible = depth < 0 || depthCounter < depth;
+      ++depthCounter;
+      child->FParent = node;
+      const std::size_t oldLen = path.size();
+      path += s->name;  // the step is gone once the subfolder's own steps are taken
+      path += '/';
+      child->FDirFull = path;
+      child->FDepth = depthCounter;
+      TFolderInfo* c = node->FChilds.Add(std::move(child));
+      ReplayFolder(c, depth);
+      path.resize(oldLen);
+      --depthCounter;
+    }
+  }
+
+  void ReplayFolder(TFolderInfo* node, std::int32_t depth) {
+    ff.FActFolder = node;
+    const std::string folder = WithoutSlash(path);
+    const bool skippedBySettings = criteria.IsSkipped(path, folder, folded);
+    bool skip = skippedBySettings;
+    if (ff.OnNewFolder && FolderEventsHere() && (!skip || ff.NewFolderAtIgnore)) {
+      bool handlerSkip = skip;
+      ff.OnNewFolder(ff, folder, handlerSkip);
+      skip = skip || handlerSkip;
+    }
+    if (skip) {
+      if (!skippedBySettings) Discard();  // the reader did not know
+      if (ff.NewFolderAtIgnore && ff.OnNewFolderUp && FolderEventsHere())
+        ff.OnNewFolderUp(ff, folder, true);
+      return;
+    }
+
+    if (Step* open = Next()) {
+      if (open->error != 0 && ff.OnFolderError) ff.OnFolderError(ff, folder, open->error);
+    }
+    if (ff.ListFolderFirst) {
+      ReplaySubfolders(node, depth, folder);
+      ReplayFiles(node, depth, folder);
+      if (ff.OnFilesListed) ff.OnFilesListed(ff, folder);
+    } else {
+      ReplayFiles(node, depth, folder);
+      if (ff.OnFilesListed) ff.OnFilesListed(ff, folder);
+      ReplaySubfolders(node, depth, folder);
+    }
+    Next();  // Close
+
+    ff.FActFolder = node;
+    node->FSizeWithSubDirs += node->FSize;
+    node->FFilesWithSubDirs += node->FFiles;
+    if (node->FParent) {
+      node->FParent->FSizeWithSubDirs += node->FSizeWithSubDirs;
+      node->FParent->FFilesWithSubDirs += node->FFilesWithSubDirs;
+    }
+    if (ff.OnNewFolderUp && FolderEventsHere()) ff.OnNewFolderUp(ff, folder, false);
+  }
+};
+
 void TFindFile::Execute() {
   Files.clear();
   FAborted.store(false, std::memory_order_relaxed);
-  Walk w(*this);
-  w.include = FileMaskList::Include(FileMask);
-  w.exclude = FileMaskList::Exclude(FileMaskExclude);
-  w.size = TSizeFilter{FileSizeMinUse, FileSizeMin, FileSizeMaxUse, FileSizeMax};
-  w.date = TDateFilter{FileDateType, FileDateMinUse, FileDateMin, FileDateMaxUse, FileDateMax};
-  w.attr.States = {AttrArchive,   AttrReadOnly,  AttrHidden,  AttrSystem,     AttrCompressed,
-                   AttrEncrypted, AttrOffline,   AttrTemporary, AttrSparseFile, AttrReparsePoint};
-  w.needDos = w.attr.NeedsDosAttributes();
-  for (const auto& p : IgnoreFolderPath) {
-    if (p.empty()) continue;
-    w.ignorePaths.push_back(p.back() == '/' ? p : p + "/");
+  const unsigned threads = WalkThreads != 0 ? WalkThreads : UsableCores() > 1 ? 2 : 1;
+  if (threads > 1) {
+    ExecuteAhead();
+    return;
   }
-  for (const auto& n : IgnoreFolder) w.ignoreFolderNames.push_back(FoldForMatch(n));
-  for (const auto& n : IgnoreFile) w.ignoreFileNames.push_back(FoldForMatch(n));
-
-  w.stat = std::make_unique<ParallelStat>();
+  const walk::WalkCriteria criteria(*this);
+  Walk w(*this, criteria);
+  w.stat = std::make_unique<ParallelStat>(false);
 
   TLocations work = Locations;
   if (work.Empty()) work.Add(FLocation, FolderDepth);
@@ -406,6 +484,42 @@ void TFindFile::Execute() {
     TFolderInfo* n = FRoot.FChilds.Add(std::move(node));
     w.WalkFolder(n, work[i].Depth);
   }
+  Walk::Prune(FRoot);
+}
+
+void TFindFile::ExecuteAhead() {
+  const walk::WalkCriteria criteria(*this);
+  TLocations work = Locations;
+  if (work.Empty()) work.Add(FLocation, FolderDepth);
+
+  walk::ReadAheadSettings settings;
+  for (std::size_t i = 0; i < work.Count(); ++i)
+    settings.Locations.emplace_back(AbsoluteFolder(work[i].Dir), work[i].Depth);
+  settings.ListFolderFirst = ListFolderFirst;
+  settings.ListAllFolders = ListFolders == lfAll;
+  settings.CountSizeFilesInAllSubdirs = CountSizeFilesInAllSubdirs;
+  settings.SkipPseudoFileSystems = SkipPseudoFileSystems;
+  settings.OneFileSystem = OneFileSystem;
+  walk::FolderReadAhead ahead(settings, criteria, [this] { return Aborted(); });
+  AheadWalk w(*this, criteria, ahead);
+  ahead.Start();
+
+  for (std::size_t i = 0; i < work.Count(); ++i) {
+    FLocationIndex = i;
+    if (i == 0) {
+      FRoot.FChilds.Clear();
+      FRoot.FFiles = FRoot.FSize = FRoot.FSizeWithSubDirs = FRoot.FFilesWithSubDirs = 0;
+    }
+    if (Aborted()) continue;  // a stopped walk visits no further location
+    w.path = settings.Locations[i].first;
+    w.depthCounter = 0;
+    auto node = std::make_unique<TFolderInfo>();
+    node->FParent = &FRoot;
+    node->FDirFull = w.path;
+    TFolderInfo* n = FRoot.FChilds.Add(std::move(node));
+    w.ReplayFolder(n, work[i].Depth);
+  }
+  ahead.Stop();
   Walk::Prune(FRoot);
 }
 

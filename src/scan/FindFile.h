@@ -9,9 +9,15 @@
 //
 // Folders that are the roots of pseudo file systems (proc, sysfs, ...) are never entered, nor,
 // with OneFileSystem, those of other mounts. Symbolic links are reported as files with the
-// reparse-point attribute and never descended into; a folder met again below itself (a bind-mount loop) is not walked a second time. FIFOs,
-// sockets and devices are listed like files and never opened. Folders are opened relative to
-// their parent's descriptor, so paths of any depth are walked.
+// reparse-point attribute and never descended into; a folder met again below itself (a
+// bind-mount loop) is not walked a second time. FIFOs, sockets and devices are listed like files
+// and never opened. Folders are opened relative to their parent's descriptor, so paths of any
+// depth are walked.
+//
+// On two processors the folders are read ahead on a second thread (scan/FolderReadAhead) in
+// the very order of the walk, while the calling thread fires the events from what was read:
+// the reading (getdents64, statx, the file tests) and the work of the event handlers run side
+// by side.
 
 #include <atomic>
 #include <cstdint>
@@ -114,11 +120,18 @@ class TFindFile {
   bool SkipPseudoFileSystems = true;
   /// Stay on the file system of each location: folders of other mounts are not entered.
   bool OneFileSystem = false;
+  /// Threads of the walk: 1 reads and reports on the calling thread alone; 2 reads the
+  /// folders ahead on a second thread while the calling thread reports (the events, their
+  /// order and their values stay the same); 0 takes 2 where the process may use more than one
+  /// processor, else 1.
+  unsigned WalkThreads = 0;
 
   // --- events (all on the walking thread, in walking order). Folder paths have no trailing
   // "/" except the root "/".
 
-  /// Entering a folder, before it is read; setting ignoreFolder skips it.
+  /// Entering a folder, before anything in it is reported; setting ignoreFolder skips it (a
+  /// folder the settings skip stays skipped). With the folders read ahead, the folder may
+  /// have been read already.
   std::function<void(TFindFile&, const std::string& folder, bool& ignoreFolder)> OnNewFolder;
   /// A matching file (or a folder, see ListFolders; then size is 0).
   std::function<void(TFindFile&, const std::string& folder, FileEntry& info, std::int64_t size)> OnFound;
@@ -147,7 +160,10 @@ class TFindFile {
 
  private:
   struct Walk;
+  struct AheadWalk;
   friend struct Walk;
+  friend struct AheadWalk;
+  void ExecuteAhead();
 
   std::string FLocation;
   TFolderInfo FRoot;

@@ -246,6 +246,7 @@ bool TSearchRun::StartSearch() {
     FolderErrors.push_back({folder, error});
   };
   ff.OneFileSystem = Settings.OneFileSystem;
+  ff.WalkThreads = Settings.WalkThreads;
   for (const TDirFolder* f : FoldersToList) ff.Locations.Add(f->Dir(), f->FFolderDepth);
   ff.CountSizeFilesInAllSubdirs = Settings.CountAllSubdirs;
   ff.IgnoreFolderPath = FoldersToIgnore;

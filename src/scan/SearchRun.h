@@ -101,6 +101,8 @@ struct TSearchRunSettings {
   std::string TreeLevelSymbol, TreeLastSymbol, TreeMiddleSymbol;
   /// Stay on the file systems of the chosen folders.
   bool OneFileSystem = false;
+  /// Threads of the walk (TFindFile::WalkThreads: 0 as the processors allow, 1, or 2).
+  unsigned WalkThreads = 0;
 };
 
 /// A folder the search could not open or read, with the system's error number.

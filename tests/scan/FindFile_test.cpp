@@ -319,10 +319,25 @@ TEST_F(WalkTest, VanishingAndMissingFolders) {
   ff.OnFolderError = [&](TFindFile&, const std::string& folder, int) { errors.push_back(rec.Rel(folder)); };
   ff.Locations.Add(dir.Path() + "/missing", -1);
   ff.Locations.Add(dir.Path(), -1);
+  ff.WalkThreads = 1;  // read ahead, the folder may have been read before its event
   ff.Execute();
   EXPECT_EQ(rec.Found(), (std::set<std::string>{"a.txt", "b.log", "README", "other/e.tmp"}));
   EXPECT_EQ(errors, (std::vector<std::string>{"missing", "sub"}));
   EXPECT_EQ(ff.Root()->FChilds.Count(), 2u);
+
+  // Read ahead: whichever way the race with the reader goes, the walk ends and lists the rest.
+  dir.WriteFile("sub/c.txt");
+  dir.WriteFile("sub/deep/d.txt");
+  TFindFile f;
+  Recorder r;
+  r.base = dir.Path();
+  r.Attach(f);
+  f.WalkThreads = 2;
+  f.OnNewFolder = ff.OnNewFolder;
+  f.Locations.Add(dir.Path(), -1);
+  auto done = std::async(std::launch::async, [&] { f.Execute(); });
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "walk hangs";
+  for (const char* kept : {"a.txt", "b.log", "README", "other/e.tmp"}) EXPECT_EQ(r.Found().count(kept), 1u) << kept;
 }
 
 TEST_F(WalkTest, UnreadableFolderIsPassedOver) {

@@ -251,6 +251,35 @@ TEST_F(SearchRunTest, ChecksumsDigestedAsideLandInTheirOwnRows) {
   }
 }
 
+TEST_F(SearchRunTest, TheWalkOnTwoThreadsFillsTheTableOfTheWalkOnOne) {
+  // More files than the read-ahead hands over at once, checksums digested aside, nested chosen
+  // folders whose second listing is skipped after it was read ahead.
+  for (int i = 0; i < 600; ++i) dir.WriteFile("C/many/f" + std::to_string(i) + ".bin", std::string(i * 7 % 5000, 'y'));
+  AddFolder("A", -1);
+  AddFolder("A/B", -1);
+  AddFolder("C", 1);
+  run.Settings.GroupHeader = true;
+  run.Settings.Columns = {fstFileNameExtReal, fstFileSizeBytes, fstChecksumCRC32, fstChecksumMD5, fstCounter};
+  for (const TFileSelType sort : {fstNone, fstFileSizeBytes}) {
+    run.Settings.SortField = sort;
+    run.Settings.SortDirectionAsc = sort == fstNone;
+    std::vector<std::string> tables[2];
+    for (unsigned threads : {1u, 2u}) {
+      run.Settings.WalkThreads = threads;
+      ASSERT_TRUE(run.StartSearchPre());
+      tables[threads - 1] = Rows(6);
+    }
+    EXPECT_EQ(tables[0], tables[1]) << "sort " << sort;
+    ASSERT_EQ(tables[1].size(), 610u);  // 606 files; A, A/B (once), C, C/many
+    // Every file row got its digests (an empty cell would leave two blanks in a row).
+    for (const std::string& row : tables[1]) {
+      if (row.starts_with("F ")) {
+        EXPECT_EQ(row.find("  "), std::string::npos) << row;
+      }
+    }
+  }
+}
+
 TEST_F(SearchRunTest, CountersFollowTheSortedFileRows) {
   for (int i = 0; i < 12; ++i) dir.WriteFile("C/n" + std::to_string(i) + ".dat");
   AddFolder("C", 0);
