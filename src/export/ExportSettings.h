@@ -52,6 +52,21 @@ struct TExportFont {
   bool operator==(const TExportFont&) const = default;
 };
 
+/// The six font pickers of the export window. The writers' settings carry them as they are,
+/// so a font is chosen once and every format reads the same one.
+struct TExportFonts {
+  TExportFont FontHeader;
+  TExportFont FontGroupHeader;
+  TExportFont FontLinesOdd;
+  TExportFont FontLinesEven;
+  TExportFont PageHeader;
+  TExportFont PageFooter;
+
+  TExportFonts& Fonts() { return *this; }
+  const TExportFonts& Fonts() const { return *this; }
+  bool operator==(const TExportFonts&) const = default;
+};
+
 /// The separator frame of the CSV options, without its widgets: the template list, the field
 /// and text separators as shown, and the derivation of the template from the separators.
 class TCsvSepFrame {
@@ -116,7 +131,7 @@ TImageFormat ImageFormatFromListIndex(int index);
 int ImageFormatListIndex(TImageFormat format);
 
 /// The stored state of the export window.
-struct TExportSettings {
+struct TExportSettings : TExportFonts {
   TExportSettings();
 
   // --- format and destination
@@ -149,13 +164,7 @@ struct TExportSettings {
   TCsvSepFrame CsvFile{TCsvSepFrame::Kind::File};
   TCsvSepFrame CsvClipboard{TCsvSepFrame::Kind::Clipboard};
 
-  // --- fonts and links
-  TExportFont FontHeader;
-  TExportFont FontGroupHeader;
-  TExportFont FontLinesOdd;
-  TExportFont FontLinesEven;
-  TExportFont PageHeader;
-  TExportFont PageFooter;
+  // --- links (the fonts are the base TExportFonts)
   TColor LinkColor = RGBColor(0x1A, 0x0D, 0xAB);
   bool CreateLinks1 = false;
   bool CreateLinks2 = false;

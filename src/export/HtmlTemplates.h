@@ -50,13 +50,7 @@ std::string AlignmentToCss(TAlignment alignment);
 std::string HeadFootBorderToCss(THeadFootBorder border);
 
 /// What the placeholders of the templates are made from.
-struct HtmlPageStyle {
-  TExportFont FontHeader;
-  TExportFont FontGroupHeader;
-  TExportFont FontLinesOdd;
-  TExportFont FontLinesEven;
-  TExportFont PageHeader;
-  TExportFont PageFooter;
+struct HtmlPageStyle : TExportFonts {
   TColor LinkColor = RGBColor(0x1A, 0x0D, 0xAB);
   TPageHeadFoot HeadFoot;
 };

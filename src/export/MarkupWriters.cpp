@@ -14,12 +14,7 @@ HtmlWriterSettings MakeHtmlWriterSettings(const TExportSettings& settings,
   s.HeadTemplate = settings.HtmlHead;
   s.FootTemplate = settings.HtmlFoot;
   s.TemplateID = assi.HtmlTemplateID;
-  s.Style.FontHeader = settings.FontHeader;
-  s.Style.FontGroupHeader = settings.FontGroupHeader;
-  s.Style.FontLinesOdd = settings.FontLinesOdd;
-  s.Style.FontLinesEven = settings.FontLinesEven;
-  s.Style.PageHeader = settings.PageHeader;
-  s.Style.PageFooter = settings.PageFooter;
+  s.Style.Fonts() = settings.Fonts();
   s.Style.LinkColor = settings.LinkColor;
   s.Style.HeadFoot = page.HeadFoot;
   s.FieldNamesDisplay = settings.FieldNamesDisplayType;
@@ -30,12 +25,7 @@ HtmlWriterSettings MakeHtmlWriterSettings(const TExportSettings& settings,
 RtfWriterSettings MakeRtfWriterSettings(const TExportSettings& settings,
                                         const MarkupPageSettings& page) {
   RtfWriterSettings s;
-  s.FontLinesEven = settings.FontLinesEven;
-  s.FontLinesOdd = settings.FontLinesOdd;
-  s.FontHeader = settings.FontHeader;
-  s.FontGroupHeader = settings.FontGroupHeader;
-  s.PageHeader = settings.PageHeader;
-  s.PageFooter = settings.PageFooter;
+  s.Fonts() = settings.Fonts();
   s.LinkColor = settings.LinkColor;
   s.HeadFoot = page.HeadFoot;
   s.Page = page.Page;

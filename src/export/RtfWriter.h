@@ -24,14 +24,7 @@ enum RtfFontNo : int {
   kRtfFontPageFooter = 5,
 };
 
-struct RtfWriterSettings {
-  /// The six font pickers, in the order of the font table.
-  TExportFont FontLinesEven;
-  TExportFont FontLinesOdd;
-  TExportFont FontHeader;
-  TExportFont FontGroupHeader;
-  TExportFont PageHeader;
-  TExportFont PageFooter;
+struct RtfWriterSettings : TExportFonts {
   TColor LinkColor = RGBColor(0x1A, 0x0D, 0xAB);
   TPageHeadFoot HeadFoot;
   TPageGeometry Page;

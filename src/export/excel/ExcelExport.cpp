@@ -82,12 +82,7 @@ ExcelWriterSettings MakeExcelWriterSettings(const TExportSettings& settings,
                                             const TExportAssi& assi,
                                             const TPageHeadFoot& headFoot) {
   ExcelWriterSettings s;
-  s.FontLinesEven = settings.FontLinesEven;
-  s.FontLinesOdd = settings.FontLinesOdd;
-  s.FontHeader = settings.FontHeader;
-  s.FontGroupHeader = settings.FontGroupHeader;
-  s.PageHeader = settings.PageHeader;
-  s.PageFooter = settings.PageFooter;
+  s.Fonts() = settings.Fonts();
   s.HeadFoot = headFoot;
   s.FieldNamesDisplay = settings.FieldNamesDisplayType;
   s.ForceHideHeader = assi.ForceHideHeader;

@@ -53,13 +53,7 @@ void ApplyExportFont(const TExportFont& font, TLmExcelStyle& style);
 std::optional<double> ParseDisplayNumber(std::string_view text, const FormatSettings& format);
 
 /// What the Excel writer takes from the export window, the component and the page settings.
-struct ExcelWriterSettings {
-  TExportFont FontLinesEven;
-  TExportFont FontLinesOdd;
-  TExportFont FontHeader;
-  TExportFont FontGroupHeader;
-  TExportFont PageHeader;
-  TExportFont PageFooter;
+struct ExcelWriterSettings : TExportFonts {
   /// Page header and footer texts, alignments and borders (kept by the print tool).
   TPageHeadFoot HeadFoot;
   TFieldNamesDisplayType FieldNamesDisplay = fndCaption;

@@ -35,10 +35,7 @@ ReportSettings MakeReportSettings(const TLmPrintToolPlain& tool, const TExportSe
   s.PageHead = tool.PageHead;
   s.PageFoot = tool.PageFoot;
   s.PageNumberPlaceholder = tool.PageNumberPlaceholder;
-  s.FontHeader = settings.FontHeader;
-  s.FontGroupHeader = settings.FontGroupHeader;
-  s.FontLinesOdd = settings.FontLinesOdd;
-  s.FontLinesEven = settings.FontLinesEven;
+  s.Fonts() = settings.Fonts();
   s.UseLinesOdd = settings.UseLinesOdd;
   s.RecordLines = settings.RecordLines;
   s.LineSpacingMM = lineSpacingMM;

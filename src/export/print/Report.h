@@ -32,7 +32,7 @@ class IPageSink {
 };
 
 /// What the report takes from the page setup and the export window.
-struct ReportSettings {
+struct ReportSettings : TExportFonts {
   /// Paper in mm for the orientation (GetPageSizeOrientation) and margins in mm.
   int PageWidthMM = 210;
   int PageHeightMM = 297;
@@ -43,10 +43,6 @@ struct ReportSettings {
   TPrintHeadFoot PageHead;
   TPrintHeadFoot PageFoot;
   std::string PageNumberPlaceholder = "<seite>";
-  TExportFont FontHeader;
-  TExportFont FontGroupHeader;
-  TExportFont FontLinesOdd;
-  TExportFont FontLinesEven;
   /// "Jede zweite Zeile Schrift".
   bool UseLinesOdd = false;
   /// "Line zwischen Datensätzen".
