@@ -15,6 +15,7 @@
 #include "foundation/TextEncoding.h"
 #include "platform/DirEnum.h"
 #include "platform/FolderCommand.h"
+#include "platform/PathStatus.h"
 #include "platform/ReadOnlyFile.h"
 
 #ifndef LW_LIBEXEC_DIR
@@ -24,19 +25,12 @@
 namespace lw {
 namespace {
 
-bool IsExecutable(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 /// The helper program at `path` with the modules of every job family beside it.
 bool IsCompleteWorker(const std::string& path) {
-  if (!IsExecutable(path)) return false;
+  if (!IsExecutableFile(path)) return false;
   const std::string folder = path.substr(0, path.rfind('/') + 1);
   for (const ReaderJob job : {ReaderJob::Document, ReaderJob::Picture, ReaderJob::Exif, ReaderJob::Media}) {
-    struct stat st {};
-    const std::string module = folder + "listwright-reader-" + ReaderJobFamily(job) + ".so";
-    if (::stat(module.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!IsRegularFile(folder + "listwright-reader-" + ReaderJobFamily(job) + ".so")) return false;
   }
   return true;
 }

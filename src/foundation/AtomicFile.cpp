@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "foundation/PathText.h"
 
@@ -281,6 +282,30 @@ FileResult AtomicFile::WriteWholeFile(const std::string& path, std::string_view 
   AtomicFile file(path);
   if (auto r = file.Open(); !r) return r;
   file.Write(data);
+  return file.Commit();
+}
+
+FileResult AtomicFile::CopyFileInto(const std::string& source, const std::string& path) {
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileResult::FromErrno(errno, "open", source);
+  AtomicFile file(path);
+  if (auto r = file.Open(); !r) {
+    ::close(fd);
+    return r;
+  }
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      return FileResult::FromErrno(err, "read", source);  // the temporary file is removed
+    }
+    if (n == 0) break;
+    if (!file.Write(buffer.data(), static_cast<std::size_t>(n))) break;
+  }
+  ::close(fd);
   return file.Commit();
 }
 

@@ -92,6 +92,9 @@ class AtomicFile {
 
   /// Writes a whole file in one go through a temporary file.
   static FileResult WriteWholeFile(const std::string& path, std::string_view data);
+  /// Copies the file `source` (written elsewhere, e.g. by a library into a private folder)
+  /// to `path` through a temporary file, in pieces; `path` is unchanged after a failure.
+  static FileResult CopyFileInto(const std::string& source, const std::string& path);
 
  private:
   bool FlushBuffer();

@@ -12,6 +12,9 @@ bool PathExists(const std::string& path);
 /// A regular file, or a symbolic link to one.
 bool IsRegularFile(const std::string& path);
 
+/// A regular file (or a link to one) this process may run.
+bool IsExecutableFile(const std::string& path);
+
 /// A folder, or a symbolic link to one.
 bool IsFolder(const std::string& path);
 

@@ -8,6 +8,7 @@
 
 #include "platform/FileSystems.h"
 #include "platform/ParallelStat.h"
+#include "platform/PathStatus.h"
 #include "platform/WorkerPool.h"
 #include "scan/FileMask.h"
 #include "scan/FolderReadAhead.h"
@@ -33,8 +34,7 @@ void TFindFile::SetLocation(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   if (!p.empty()) {
-    struct stat st;
-    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!IsFolder(p))
       throw EFindFileError(WithoutSlash(AbsoluteFolder(p)) + "\n\rdirectory does not exists");
   }
   FLocation = p;

@@ -7,22 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 #include "export/ExportRun.h"
 #include "export/print/EmfWriter.h"
 #include "foundation/Messages.h"
 #include "platform/OpenFile.h"
+#include "platform/PathStatus.h"
 #include "platform/QtFonts.h"
 
 namespace lw {
 
 namespace {
 
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
 
 bool EndsWithNoCase(const std::string& text, const std::string& end) {
   if (end.size() > text.size()) return false;
@@ -137,7 +133,7 @@ std::string PageImageFileName(const std::string& baseName, int page, int pageCou
 }
 
 std::string ImageOverwriteCheck::Check(const std::string& fileName) {
-  if (FState == YesAll || !Exists(fileName)) return fileName;
+  if (FState == YesAll || !PathExists(fileName)) return fileName;
   if (FState == Ask) {
     const MsgResult answer = FMessages.Show(MsgKind::Warning, FormatMessage(image_text::kFileExists, {fileName}),
                                             mbYes | mbNo | mbAbort | mbNoToAll | mbYesToAll, mbNo);
@@ -154,7 +150,7 @@ std::string ImageOverwriteCheck::Check(const std::string& fileName) {
   const std::string ext = fileName.substr(stem.size());
   for (int n = 1;; ++n) {
     std::string candidate = stem + "_" + std::to_string(n) + ext;
-    if (!Exists(candidate)) return candidate;
+    if (!PathExists(candidate)) return candidate;
   }
 }
 

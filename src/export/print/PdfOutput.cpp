@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "foundation/AtomicFile.h"
 #include "foundation/TextEncoding.h"
@@ -237,33 +235,8 @@ bool PdfPageSink::Finish(const PdfDocumentInfo& info) {
   if (!FinishPdf(FTempFolder + "/pages.pdf", finished, info, MMToUnits(FHeightMM), links, FError))
     return false;
   // Into place through a temporary file next to the target.
-  const int fd = ::open(finished.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    FError = "cannot read the finished PDF";
-    return false;
-  }
-  AtomicFile file(FFileName);
-  FileResult opened = file.Open();
-  if (!opened) {
-    ::close(fd);
-    FError = opened.Message;
-    return false;
-  }
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      ::close(fd);
-      FError = "cannot read the finished PDF";
-      return false;  // AtomicFile removes its temporary file
-    }
-    if (n == 0) break;
-    if (!file.Write(buffer.data(), static_cast<std::size_t>(n))) break;
-  }
-  ::close(fd);
-  const FileResult committed = file.Commit();
-  if (!committed) {
-    FError = committed.Message;
+  if (const FileResult copied = AtomicFile::CopyFileInto(finished, FFileName); !copied) {
+    FError = copied.Message;
     return false;
   }
   return true;
