@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "columns/FileSelType.h"
 #include "foundation/FormatSettings.h"
@@ -53,6 +54,9 @@ class IColumnReader {
                      std::string& plainValue, std::string& value) = 0;
   /// Drops whatever Load kept; called when the file is done.
   virtual void Release() = 0;
+  /// The columns the run will ask for (chosen and sort columns), told once before the first
+  /// file, so a reader can read no more than they need. A reader never told reads everything.
+  virtual void UseColumns(const std::vector<TFileSelType>& /*columns*/) {}
 };
 
 }  // namespace lw

@@ -116,6 +116,8 @@ FileColumnContext::FileColumnContext(ColumnRunSettings settings, ColumnServices 
     : FSettings(std::move(settings)), FServices(std::move(services)) {
   if (FSettings.DirRealDepth < 1) FSettings.DirRealDepth = 1;
   for (TFileSelType column : FSettings.Columns) FRunChecksums |= ChecksumKindOf(column);
+  if (!FSettings.Columns.empty())
+    for (auto& reader : FServices.Readers) reader->UseColumns(FSettings.Columns);
   // The time zone is read once for the run; localtime_r does not look at it again.
   tzset();
 }

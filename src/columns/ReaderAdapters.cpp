@@ -343,9 +343,16 @@ class ExifColumnReader final : public IColumnReader {
 
   void Release() override { FReader.Reset(); }
 
+  void UseColumns(const std::vector<TFileSelType>& columns) override {
+    // exiftool reports only the tags these columns are made from.
+    std::vector<int> numbers(columns.begin(), columns.end());
+    FReader.SetToolTags(ExifToolTagsFor(numbers));
+  }
+
   std::string JobParameters(const ColumnFile& file) const {
     ExifJobSettings settings;
     settings.FileExt = std::string(file.FileExt);
+    settings.ToolTags = FReader.AskedToolTags();
     if (FMedia) {
       settings.Tool = FMedia->ExifTool;
       settings.Format = FMedia->Format;

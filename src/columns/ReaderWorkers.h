@@ -63,6 +63,8 @@ struct ReaderJobSource {
 struct ExifJobSettings {
   std::string FileExt;
   ExifToolSettings Tool;
+  /// The tags asked of exiftool; none: every tag.
+  std::vector<std::string> ToolTags;
   FormatSettings Format = FormatSettings::German();
 };
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,14 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);  // the parent ended before the line above
     ::setpgid(0, 0);
+    // A long-running program is not held to the CPU-time budget of the one that starts it (a
+    // reader worker's budget is for its current file): it is bounded by its caller's wall
+    // clock instead, request by request.
+    rlimit cpu{};
+    if (::getrlimit(RLIMIT_CPU, &cpu) == 0 && cpu.rlim_cur != cpu.rlim_max) {
+      cpu.rlim_cur = cpu.rlim_max;
+      ::setrlimit(RLIMIT_CPU, &cpu);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

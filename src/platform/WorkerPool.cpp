@@ -630,55 +630,76 @@ int WorkerMain(int argc, char** argv, const WorkerJobHandler& handler) {
 
   std::string in, answers, reply;
   std::deque<int> fds;
-  std::size_t pos = 0;
+  std::vector<WorkerJob> batch;
+  // The CPU-time limit is raised only when what is left of it falls below a job's share
+  // (checked before each job); a job so gets at least its share and a little more.
+  rlim_t cpuGranted = 0;
+  constexpr rlim_t kCpuSlack = 2;
   for (;;) {
-    // A whole request at hand? Otherwise the batch is done: its answers go out, and the
-    // worker waits for the next one.
-    const std::size_t have = in.size() - pos;
-    if (have < kRequestHeader || have - kRequestHeader < Get32(in.data() + pos + 8)) {
-      if (have >= kRequestHeader && Get32(in.data() + pos + 8) > kMaxParameters) return 2;
+    // Every whole request at hand joins the batch. None: the batch is done, its answers go
+    // out, and the worker waits for the next one.
+    batch.clear();
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t have = in.size() - pos;
+      if (have < kRequestHeader) break;
+      const char* h = in.data() + pos;
+      const std::uint32_t length = Get32(h + 8);
+      if (length > kMaxParameters) return 2;
+      if (have - kRequestHeader < length) break;
+      WorkerJob& job = batch.emplace_back();
+      job.Kind = Get32(h);
+      job.Number = Get32(h + 12);
+      job.Parameters = std::string_view(h + kRequestHeader, length);
+      job.ProgressWord = current;
+      if (Get32(h + 4) != 0) {
+        if (fds.empty()) return 2;  // a request without its descriptor: not from the pool
+        job.Fd = fds.front();
+        fds.pop_front();
+        job.FdPath = fdFolder + std::to_string(job.Fd);
+      }
+      pos += kRequestHeader + length;
+    }
+    if (batch.empty()) {
       if (!answers.empty() && !SendAll(sock, answers.data(), answers.size())) return 0;
       answers.clear();
-      in.erase(0, pos);
-      pos = 0;
       if (!ReceiveMore(sock, in, fds)) return 0;
       continue;
     }
-    const char* h = in.data() + pos;
-    const std::uint32_t kind = Get32(h), withFd = Get32(h + 4), length = Get32(h + 8), number = Get32(h + 12);
-    WorkerJob job;
-    job.Kind = kind;
-    job.Parameters = std::string_view(h + kRequestHeader, length);
-    if (withFd != 0) {
-      if (fds.empty()) return 2;  // a request without its descriptor: not from the pool
-      job.Fd = fds.front();
-      fds.pop_front();
-      job.FdPath = fdFolder + std::to_string(job.Fd);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      WorkerJob& job = batch[i];
+      job.Following = i + 1 < batch.size() ? &batch[i + 1] : nullptr;
+      job.FollowingCount = batch.size() - i - 1;
+      job.NoteJob(job.Number);
+      if (cpuLimit > 0) {
+        const rlim_t used = CpuSecondsUsed();
+        if (cpuGranted < used + static_cast<rlim_t>(cpuLimit)) {
+          cpuGranted = used + static_cast<rlim_t>(cpuLimit) + kCpuSlack;
+          const rlimit cpu{cpuGranted, RLIM_INFINITY};
+          ::setrlimit(RLIMIT_CPU, &cpu);
+        }
+      }
+      reply.clear();
+      bool haveData = false;
+      try {
+        haveData = handler(job, reply);
+      } catch (...) {
+        haveData = false;
+      }
+      if (job.Fd >= 0) ::close(job.Fd);
+      job.Fd = -1;
+      if (reply.size() > kMaxAnswer) haveData = false;
+      if (!haveData) reply.clear();
+      Put32(answers, haveData ? kAnswerData : kAnswerNoData);
+      Put32(answers, static_cast<std::uint32_t>(reply.size()));
+      Put32(answers, job.Number);
+      answers += reply;
+      if (answers.size() >= kAnswerFlushBytes) {
+        if (!SendAll(sock, answers.data(), answers.size())) return 0;
+        answers.clear();
+      }
     }
-    if (current) current->store(number, std::memory_order_release);
-    if (cpuLimit > 0) {
-      const rlimit cpu{CpuSecondsUsed() + static_cast<rlim_t>(cpuLimit), RLIM_INFINITY};
-      ::setrlimit(RLIMIT_CPU, &cpu);
-    }
-    reply.clear();
-    bool haveData = false;
-    try {
-      haveData = handler(job, reply);
-    } catch (...) {
-      haveData = false;
-    }
-    if (job.Fd >= 0) ::close(job.Fd);
-    pos += kRequestHeader + length;
-    if (reply.size() > kMaxAnswer) haveData = false;
-    if (!haveData) reply.clear();
-    Put32(answers, haveData ? kAnswerData : kAnswerNoData);
-    Put32(answers, static_cast<std::uint32_t>(reply.size()));
-    Put32(answers, number);
-    answers += reply;
-    if (answers.size() >= kAnswerFlushBytes) {
-      if (!SendAll(sock, answers.data(), answers.size())) return 0;
-      answers.clear();
-    }
+    in.erase(0, pos);
   }
 }
 

@@ -22,6 +22,7 @@
 //   const WorkerResult r = pool.Run(kind, parameters, fd);
 //   if (r.Outcome == WorkerOutcome::Done) Decode(r.Data);
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -164,6 +165,20 @@ struct WorkerJob {
   int Fd = -1;
   /// "/proc/<pid>/fd/<n>" of Fd, for libraries that want a path; empty when no file came.
   std::string FdPath;
+  /// The job's number in its batch.
+  std::uint32_t Number = 0;
+  /// The jobs of the same batch after this one, as the worker received them (their files
+  /// open): a job may do some of them ahead, such as with one request to an outside program
+  /// for all of them, and keep their answers for when they come up. It then notes each job
+  /// it turns to (NoteJob), so that a failure is put down to the job it happened on.
+  const WorkerJob* Following = nullptr;
+  std::size_t FollowingCount = 0;
+  /// The word the pool reads the current job from (none when not shared).
+  std::atomic<std::uint32_t>* ProgressWord = nullptr;
+
+  void NoteJob(std::uint32_t number) const {
+    if (ProgressWord) ProgressWord->store(number, std::memory_order_release);
+  }
 };
 
 /// Does one job: true with the answer in `reply`, false for "no data".

@@ -16,6 +16,7 @@
 
 #include "ReaderAdapterSupport.h"
 #include "columns/ReaderAdapters.h"
+#include "columns/media/MediaTestSupport.h"
 #include "platform/ReadOnlyFile.h"
 
 namespace lw {
@@ -330,6 +331,86 @@ TEST(ReaderWorkers, WithoutTheHelperProgramTheReadersWorkInTheProgram) {
   // A program that cannot be started: read in the program, no warning.
   services.SetReaderWorkerProgram("/nonexistent/listwright-reader");
   EXPECT_EQ(List(dir, {"klein.pdf"}, services.Make())[0].second, "Bombe");
+}
+
+TEST(ReaderWorkers, OneExiftoolRequestServesABatchAndABadFileInItCostsOnlyItsOwnRow) {
+  // A stand-in for exiftool that names the camera after the file's contents, or hangs or
+  // ends on the contents that ask for it. The worker hands it every photo of its batch in one
+  // write; the listing's rows come out whole but for the bad files' EXIF columns.
+  test::TestDir dir;
+  const std::string log = dir / "starts.log";
+  const std::string tool = test::WriteTool(dir, "fake-exiftool", "echo start >> '" + log + R"('
+while IFS= read -r line; do
+  case "$line" in
+    '#[CSTR]-execute'*)
+      case "$content" in
+        hang*) exec sleep 30 ;;
+        die*) exit 3 ;;
+      esac
+      printf 'ImageWidth\t40\nModel\t%s\n{ready%s}\n' "$content" "${line#'#[CSTR]-execute'}" ;;
+    '#[CSTR]-'*) ;;
+    '#[CSTR]'*) content=$(head -c 16 "${line#'#[CSTR]'}") ;;
+  esac
+done
+)");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a.png", "CamA"}, {"b.png", "CamB"}, {"c.png", "die"},  {"d.png", "CamD"},
+      {"e.png", "hang"}, {"f.png", "CamF"}, {"g.png", "CamG"}, {"h.png", "CamH"}};
+  std::vector<std::string> names;
+  for (const auto& [name, contents] : files) {
+    dir.WriteFile(name, contents);
+    names.push_back(name);
+  }
+  MediaReaderSettings media = *test::SharedMediaSettings();
+  media.ExifTool.Program = tool;
+  media.ExifTool.Timeout = 2s;
+  media.ExifTool.Server.reset();
+  WorkerPoolOptions options = DefaultReaderWorkerOptions(LW_READER_WORKER);
+  options.Workers = 1;  // one batch for all eight, one exiftool
+  auto workers = std::make_shared<ReaderWorkers>(options);
+  std::vector<std::string> warnings;
+  workers->OnWarning = [&warnings](const std::string& line) { warnings.push_back(line); };
+
+  ColumnRunSettings run;
+  run.Columns = {fstFileNameExtReal, fstEXIFCamera, fstEXIFWidth};
+  FileColumnContext ctx(run, MakeColumnServices(nullptr, nullptr,
+                                                std::make_shared<const MediaReaderSettings>(media), workers));
+  UniqueFd fd = OpenDirPath(dir.Path());
+  // The folder's own order is the walk's: the batch follows it.
+  std::vector<std::string> order;
+  if (DIR* d = ::opendir(dir.Path().c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (std::string(e->d_name).size() == 5 && std::string(e->d_name).substr(1) == ".png") order.push_back(e->d_name);
+    ::closedir(d);
+  }
+  ASSERT_EQ(order.size(), files.size());
+  for (const std::string& name : order) {
+    SCOPED_TRACE(name);
+    FileEntry e;
+    e.Name = name;
+    e.DirFd = fd.Get();
+    StatEntry(fd.Get(), e);
+    ctx.BeginFile(dir.Path(), e);
+    std::string plain, camera, width;
+    ctx.PrintCol(fstEXIFCamera, plain, camera);
+    ctx.PrintCol(fstEXIFWidth, plain, width);
+    ctx.EndFile();
+    const std::string contents = dir.ReadFile(name);
+    const bool bad = contents == "die" || contents == "hang";
+    EXPECT_EQ(camera, bad ? "" : contents);
+    EXPECT_EQ(width, bad ? "" : "40");
+  }
+  // One start for the batch, one after each bad file that has files after it; exiftool's
+  // failures are no worker's.
+  long expected = 1;
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    const std::string contents = dir.ReadFile(order[i]);
+    if (contents == "die" || contents == "hang") ++expected;
+  }
+  const std::string starts = dir.ReadFile("starts.log");
+  EXPECT_EQ(std::count(starts.begin(), starts.end(), '\n'), expected);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(workers->Pool().WorkersStarted(), 1);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "platform/Process.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#include "platform/ChildProcess.h"
 #include "support/TestDir.h"
 
 namespace lw {
@@ -159,6 +161,27 @@ TEST(FindExecutable, SearchesOnlyAbsoluteFoldersForExecutableFiles) {
   EXPECT_EQ(FindExecutable(tool, ""), tool);
   EXPECT_EQ(FindExecutable(dir / "other/tool", "/usr/bin"), "");
   EXPECT_EQ(FindExecutable("sh", "/nonexistent:/bin"), "/bin/sh");
+}
+
+TEST(ChildProcess, ALongRunningProgramIsNotHeldToItsStartersCpuBudget) {
+  // A reader worker runs under a CPU-time limit for its current file; the exiftool it keeps
+  // running for all its files must not inherit that limit (it would be killed some seconds
+  // of its own work later, costing a file's data).
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_CPU, &saved), 0);
+  rlimit budget = saved;
+  budget.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_CPU, &budget), 0);
+  ChildProcess child;
+  const bool started = child.Start(kSh, {"-c", "ulimit -St; read -r line"});
+  ::setrlimit(RLIMIT_CPU, &saved);
+  ASSERT_TRUE(started);
+  std::string out;
+  const auto deadline = ChildProcess::Clock::now() + 5s;
+  while (out.find('\n') == std::string::npos && child.Read(out, deadline) == ChildProcess::ReadStatus::Data) {
+  }
+  EXPECT_EQ(out, saved.rlim_max == RLIM_INFINITY ? "unlimited\n" : std::to_string(saved.rlim_max) + "\n");
+  child.Stop(0ms);
 }
 
 }  // namespace

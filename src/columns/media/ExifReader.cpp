@@ -286,17 +286,32 @@ bool TLmExifReader::ReadDecoded(const std::string& fileName) {
 
 bool TLmExifReader::ReadWithTool(const std::string& fileName) {
   if (FTool.Program.empty()) return true;  // no tool: processed, nothing found
+  std::vector<std::string> arguments = ToolArguments();
   if (FTool.Server) {
     std::string output;
-    if (FTool.Server->Run({"-tab", "-s"}, fileName, output)) ApplyToolOutput(output);
+    if (FTool.Server->Run(arguments, fileName, output)) ApplyToolOutput(output);
     return true;
   }
   ProcessOptions options;
   options.Timeout = FTool.Timeout;
   options.MaxOutputBytes = FTool.MaxOutputBytes;
-  const ProcessResult run = RunProcess(FTool.Program, {"-tab", "-s", "--", fileName}, options);
+  arguments.push_back("--");
+  arguments.push_back(fileName);
+  const ProcessResult run = RunProcess(FTool.Program, arguments, options);
   if (run.Succeeded()) ApplyToolOutput(run.Output);
   return true;
+}
+
+std::vector<std::string> TLmExifReader::ToolArguments() const {
+  std::vector<std::string> arguments = {"-fast", "-tab", "-s"};
+  for (const std::string& tag : FAskedTags)
+    if (IsTagName(tag)) arguments.push_back("-" + tag);
+  return arguments;
+}
+
+bool TLmExifReader::ReadsWithTool(std::string_view fileExt) {
+  return !ExtensionInList(fileExt, ExifJpegFileTypes()) && !ExtensionInList(fileExt, ExifTiffFileTypes()) &&
+         ExtensionInList(fileExt, ExifFileTypes());
 }
 
 void TLmExifReader::ApplyToolOutput(std::string_view output) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/FormatSettings.h"
 
@@ -64,6 +65,16 @@ class TLmExifReader {
   const ExifTagMap& Tags() const { return FTags; }
   const ExifTagMap& ToolTags() const { return FToolTags; }
 
+  /// The tags asked of the external tool (its names, such as "Model"); none: every tag.
+  void SetToolTags(std::vector<std::string> tags) { FAskedTags = std::move(tags); }
+  const std::vector<std::string>& AskedToolTags() const { return FAskedTags; }
+  /// The options the external tool runs with before the file name: "-fast" (which only
+  /// spares it a search for trailers behind the picture data), tab-separated short names,
+  /// and the tags asked for.
+  std::vector<std::string> ToolArguments() const;
+  /// Whether a file with the extension `fileExt` (with dot) is read by the external tool.
+  static bool ReadsWithTool(std::string_view fileExt);
+
   /// Takes the tool's "-tab -s" output (one "Name<TAB>Value" line per tag) as the result of a
   /// tool run: the dictionary and the fields it maps to. Lines without a tab or with a name
   /// that is no tag name are skipped.
@@ -91,6 +102,7 @@ class TLmExifReader {
   int FWidth = 0, FHeight = 0, FFlash = 0;
   ExifTagMap FTags;
   ExifTagMap FToolTags;
+  std::vector<std::string> FAskedTags;
 };
 
 // Formatting of decoded values (exposed for their tests). `decimal` is the decimal separator.

@@ -41,57 +41,98 @@ void ExifToolServer::Restart() { FChild.Stop(std::chrono::milliseconds(0)); }
 
 bool ExifToolServer::Run(const std::vector<std::string>& options, const std::string& fileName,
                          std::string& output) {
-  output.clear();
-  std::lock_guard lock(FMutex);
-  // An exiftool that served earlier requests may have ended meanwhile (it is killed when the
-  // thread that started it ends, such as an earlier search): such a request is sent once
-  // more to a fresh one. A file that makes exiftool end gets no second try.
-  const bool served = FChild.Alive();
-  const Outcome first = Request(options, fileName, output);
-  if (first == Outcome::Answered) return true;
-  if (first != Outcome::Ended || !served) return false;
-  return Request(options, fileName, output) == Outcome::Answered;
+  std::vector<std::string> outputs;
+  const bool answered = RunBatch(options, {fileName}, outputs).front();
+  output = std::move(outputs.front());
+  return answered;
 }
 
-ExifToolServer::Outcome ExifToolServer::Request(const std::vector<std::string>& options,
-                                                const std::string& fileName, std::string& output) {
-  output.clear();
-  if (!EnsureStarted()) return Outcome::Failed;
-  const auto deadline = ChildProcess::Clock::now() + FTimeout;
-  // The answer ends with "{ready<number>}": a number nobody can guess, so that no text a
-  // file puts into the output can end the answer early.
-  const std::string number = std::to_string(FRandom() >> 1);
-  std::string request;
-  for (const std::string& option : options) request += ArgumentLine(option);
-  // A name is never taken for an option, whatever it begins with. ("--" cannot mark the end
-  // of the options here: exiftool would then take the request's end for a file name.)
-  request += ArgumentLine(!fileName.empty() && fileName.front() == '-' ? "./" + fileName : fileName);
-  request += ArgumentLine("-execute" + number);
-  if (!FChild.Write(request, deadline)) {
-    Restart();
-    return Outcome::Ended;
+std::vector<bool> ExifToolServer::RunBatch(const std::vector<std::string>& options,
+                                           const std::vector<std::string>& fileNames,
+                                           std::vector<std::string>& outputs,
+                                           const std::function<void(std::size_t index)>& onFile) {
+  const std::size_t count = fileNames.size();
+  std::vector<bool> answered(count, false);
+  outputs.assign(count, std::string());
+  std::lock_guard lock(FMutex);
+  std::size_t next = 0;
+  bool retried = false;
+  std::vector<std::string> markers;
+  while (next < count) {
+    // An exiftool that served earlier requests may have ended meanwhile (it is killed when
+    // the thread that started it ends, such as an earlier search): the first file sent to it
+    // is sent once more to a fresh one. A file that makes a fresh exiftool end gets no
+    // second try.
+    const bool served = FChild.Alive();
+    if (!EnsureStarted()) break;
+    FReceived.clear();
+    // One request per file, all written at once. Each answer ends with "{ready<number>}": a
+    // number nobody can guess, so that no text a file puts into the output can end an
+    // answer early or pass for the next file's.
+    std::string request;
+    markers.clear();
+    for (std::size_t i = next; i < count; ++i) {
+      const std::string number = std::to_string(FRandom() >> 1);
+      for (const std::string& option : options) request += ArgumentLine(option);
+      // A name is never taken for an option, whatever it begins with. ("--" cannot mark the
+      // end of the options here: exiftool would then take the request's end for a file name.)
+      const std::string& name = fileNames[i];
+      request += ArgumentLine(!name.empty() && name.front() == '-' ? "./" + name : name);
+      request += ArgumentLine("-execute" + number);
+      markers.push_back("{ready" + number + "}\n");
+    }
+    const std::size_t first = next;
+    if (!FChild.Write(request, ChildProcess::Clock::now() + FTimeout)) {
+      Restart();
+      if (served && !retried) {
+        retried = true;
+        continue;
+      }
+      break;
+    }
+    for (std::size_t i = first; i < count; ++i) {
+      if (onFile) onFile(i);
+      const Outcome outcome = ReadAnswer(markers[i - first], outputs[i], ChildProcess::Clock::now() + FTimeout);
+      if (outcome == Outcome::Answered) {
+        answered[i] = true;
+        next = i + 1;
+        continue;
+      }
+      // Crashed, hung or too talkative: this file gets no answer, the ones after it go to a
+      // fresh exiftool.
+      Restart();
+      outputs[i].clear();
+      if (outcome == Outcome::Ended && i == first && served && !retried) retried = true;
+      else next = i + 1;
+      break;
+    }
   }
-  const std::string marker = "{ready" + number + "}\n";
+  return answered;
+}
+
+ExifToolServer::Outcome ExifToolServer::ReadAnswer(const std::string& marker, std::string& output,
+                                                   ChildProcess::Clock::time_point deadline) {
+  output.clear();
   std::size_t searched = 0;
   for (;;) {
-    const std::size_t found = output.find(marker, searched > marker.size() ? searched - marker.size() : 0);
-    if (found != std::string::npos && (found == 0 || output[found - 1] == '\n')) {
-      output.resize(found);
-      return Outcome::Answered;
+    std::size_t from = searched > marker.size() ? searched - marker.size() : 0;
+    for (std::size_t found; (found = FReceived.find(marker, from)) != std::string::npos; from = found + 1) {
+      if (found == 0 || FReceived[found - 1] == '\n') {
+        output.assign(FReceived, 0, found);
+        FReceived.erase(0, found + marker.size());
+        return Outcome::Answered;
+      }
     }
-    searched = output.size();
-    if (output.size() > FMaxOutput) break;
-    const ChildProcess::ReadStatus status = FChild.Read(output, deadline);
+    searched = FReceived.size();
+    if (FReceived.size() > FMaxOutput) break;
+    const ChildProcess::ReadStatus status = FChild.Read(FReceived, deadline);
     if (status == ChildProcess::ReadStatus::Closed) {
-      Restart();
-      output.clear();
+      FReceived.clear();
       return Outcome::Ended;
     }
     if (status != ChildProcess::ReadStatus::Data) break;
   }
-  // Hung or too talkative: this file gets no answer, the next one a fresh exiftool.
-  Restart();
-  output.clear();
+  FReceived.clear();
   return Outcome::Failed;
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <random>
@@ -32,6 +33,16 @@ class ExifToolServer {
   /// Safe to call from several threads (requests take turns).
   bool Run(const std::vector<std::string>& options, const std::string& fileName, std::string& output);
 
+  /// Runs exiftool with `options` on each of `fileNames` as Run does, the requests written
+  /// in one go and the answers read back in order: `outputs[i]` is the answer for file i and
+  /// the result's element i tells whether it came. A file that crashes exiftool, hangs it or
+  /// makes it write too much costs only its own answer: the files after it go to a fresh
+  /// exiftool. Each file has the whole time limit from when the answer before it came.
+  /// `onFile(i)`, when set, is called before the wait for file i's answer begins.
+  std::vector<bool> RunBatch(const std::vector<std::string>& options, const std::vector<std::string>& fileNames,
+                             std::vector<std::string>& outputs,
+                             const std::function<void(std::size_t index)>& onFile = {});
+
   /// How often exiftool has been started so far.
   int Starts() const { return FStarts; }
 
@@ -41,8 +52,9 @@ class ExifToolServer {
 
  private:
   enum class Outcome { Answered, Ended, Failed };
-  Outcome Request(const std::vector<std::string>& options, const std::string& fileName,
-                  std::string& output);
+  /// Reads exiftool's output into FReceived up to `marker` at the start of a line, then moves
+  /// what came before it to `output`.
+  Outcome ReadAnswer(const std::string& marker, std::string& output, ChildProcess::Clock::time_point deadline);
   bool EnsureStarted();
   void Restart();
 
@@ -52,6 +64,8 @@ class ExifToolServer {
   std::mutex FMutex;
   ChildProcess FChild;
   std::mt19937_64 FRandom;
+  /// Output read but not yet handed out (the start of the next file's answer).
+  std::string FReceived;
   int FStarts = 0;
 };
 

@@ -188,6 +188,35 @@ std::string ExifColumnText(MediaColumn column, const TLmExifReader& exif) {
   }
 }
 
+std::vector<std::string> ExifToolTagsFor(const std::vector<int>& columns) {
+  // Per column (27 photo date, 28 camera ... 36 lens) the tags its text comes from.
+  static const std::vector<std::vector<const char*>> kTags = {
+      {"DateTimeOriginal"},
+      {"Model"},
+      {},  // width and height: always asked for
+      {},
+      {"ExposureTime", "ShutterSpeedValue"},
+      {"FocalLength"},
+      {"FNumber"},
+      {"ISOSpeedRatings", "ISO"},
+      {"FlashActivity", "Flash"},
+      {"LensID", "Lens"}};
+  constexpr int kFirst = 27;
+  std::vector<bool> chosen(kTags.size(), false);
+  bool any = false;
+  for (const int column : columns) {
+    if (column < kFirst || column >= kFirst + static_cast<int>(kTags.size())) continue;
+    chosen[static_cast<std::size_t>(column - kFirst)] = true;
+    any = true;
+  }
+  if (!any) return {};
+  std::vector<std::string> tags = {"ImageWidth", "ImageHeight"};
+  for (std::size_t i = 0; i < kTags.size(); ++i)
+    if (chosen[i])
+      for (const char* tag : kTags[i]) tags.emplace_back(tag);
+  return tags;
+}
+
 std::string MediaInfoColumnText(MediaColumn column, const TLmMediaInfo& info,
                                 const FormatSettings& format) {
   switch (column) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "columns/media/ExifReader.h"
 #include "columns/media/LmMediaInfo.h"
@@ -129,6 +130,12 @@ class MediaProps {
 /// "Apple" + "iPhone 12" gives "Apple iPhone 12").
 std::string ExifCameraName(std::string_view make, std::string_view model);
 std::string ExifColumnText(MediaColumn column, const TLmExifReader& exif);
+/// The tags the external tool must report for the EXIF columns numbered in `columns` (the
+/// photo date 27, and 28 to 36), in a fixed order without repeats: what ExifColumnText and
+/// the reader's fields are made from. Picture width and height are always among them, so a
+/// photo is still told from a file without camera data. Empty when none of the columns is
+/// an EXIF column.
+std::vector<std::string> ExifToolTagsFor(const std::vector<int>& columns);
 std::string MediaInfoColumnText(MediaColumn column, const TLmMediaInfo& info,
                                 const FormatSettings& format);
 std::string PictureColumnText(MediaColumn column, const ImageSize& size);

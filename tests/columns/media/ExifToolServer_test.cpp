@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "columns/media/ExifReader.h"
+#include "columns/media/MediaProps.h"
 #include "columns/media/MediaTestSupport.h"
 #include "support/Tools.h"
 
@@ -83,6 +84,44 @@ TEST_F(ExifToolServerTest, AHangingDyingOrFloodingFileCostsOnlyItsOwnAnswer) {
   EXPECT_EQ(good, 3);
 }
 
+TEST_F(ExifToolServerTest, ABatchIsAnsweredFileByFileAndABadFileCostsOnlyItself) {
+  // Each file is its own request; the answers are split by their markers however they
+  // arrive. A file that hangs, ends or floods exiftool in the middle of a batch gets nothing,
+  // the files after it are answered by a fresh one.
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> answers;  // "" : none
+    int starts;
+  };
+  const std::vector<Case> cases = {
+      {{"a.cr2", "b.cr2", "c.cr2"}, {"Cam1", "Cam2", "Cam3"}, 1},
+      {{"a.cr2", "hang.cr2", "c.cr2", "d.cr2"}, {"Cam1", "", "Cam1", "Cam2"}, 2},
+      {{"a.cr2", "die.cr2", "c.cr2"}, {"Cam1", "", "Cam1"}, 2},
+      {{"flood.cr2", "b.cr2"}, {"", "Cam1"}, 2},
+      {{"a.cr2", "hang.cr2", "die.cr2", "d.cr2"}, {"Cam1", "", "", "Cam1"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files[1]);
+    ExifToolServer server(FakeProgram(), 2s, 64 * 1024);
+    std::vector<std::string> outputs;
+    std::vector<std::size_t> noted;
+    const std::vector<bool> answered =
+        server.RunBatch({"-s"}, c.files, outputs, [&noted](std::size_t i) { noted.push_back(i); });
+    ASSERT_EQ(answered.size(), c.files.size());
+    ASSERT_EQ(outputs.size(), c.files.size());
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(answered[i], !c.answers[i].empty());
+      EXPECT_EQ(outputs[i], c.answers[i].empty() ? "" : "Model\t" + c.answers[i] + "\n{ready}\n");
+    }
+    EXPECT_EQ(server.Starts(), c.starts);
+    // Every file was waited for in order.
+    std::vector<std::size_t> all(c.files.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    EXPECT_EQ(noted, all);
+  }
+}
+
 TEST_F(ExifToolServerTest, ProgramEndsWithTheThreadThatStartedItAndComesBackForTheNext) {
   ExifToolServer server(FakeProgram(), 5s, 1 << 20);
   std::string out;
@@ -140,6 +179,41 @@ TEST_F(ExifToolServerTest, RealExiftoolReadsFileAfterFileStartedOnce) {
     EXPECT_EQ(reader.Width(), 40);
   }
   EXPECT_EQ(real.Server->Starts(), 1);
+}
+
+TEST_F(ExifToolServerTest, RealExiftoolAskedForChosenTagsOnlyGivesTheSameColumnValues) {
+  const ExifToolSettings real = ExifToolSettings::FromPath();
+  if (real.Program.empty()) LW_MISSING_TOOL("exiftool", "libimage-exiftool-perl");
+  // Every tag and no "-fast" as the reference; the tags of single columns and of all of
+  // them, read with "-fast", must give the same column texts.
+  const std::vector<int> all = {27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+  std::string output;
+  ASSERT_TRUE(real.Server->Run({"-tab", "-s"}, MediaFixture("photo_exif.png"), output));
+  TLmExifReader reference(true, real);
+  reference.ApplyToolOutput(output);
+  ASSERT_TRUE(reference.HasEXIF());
+  std::vector<std::vector<int>> choices = {all};
+  for (const int column : all) choices.push_back({column});
+  for (const std::vector<int>& columns : choices) {
+    SCOPED_TRACE(columns.front());
+    TLmExifReader reader(true, real);
+    reader.SetToolTags(ExifToolTagsFor(columns));
+    ASSERT_TRUE(reader.ProcessFile(MediaFixture("photo_exif.png")));
+    ASSERT_TRUE(reader.HasEXIF());
+    for (const int column : columns) {
+      if (column == 27) {
+        EXPECT_EQ(reader.DateTimeText(), reference.DateTimeText());
+        continue;
+      }
+      const auto c = static_cast<MediaColumn>(column);
+      EXPECT_EQ(ExifColumnText(c, reader), ExifColumnText(c, reference)) << column;
+    }
+  }
+  EXPECT_EQ(ExifColumnText(MediaColumn::ExifCamera, reference), "DMC-GX7");
+  EXPECT_EQ(ExifColumnText(MediaColumn::ExifFlash, reference), "Ja");
+  // Columns other than EXIF ones ask for every tag.
+  EXPECT_TRUE(ExifToolTagsFor({0, 1, 25}).empty());
+  EXPECT_EQ(ExifToolTagsFor({34, 1}), (std::vector<std::string>{"ImageWidth", "ImageHeight", "ISOSpeedRatings", "ISO"}));
 }
 
 }  // namespace
