@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "columns/media/MediaProps.h"
 #include "columns/media/MediaTestSupport.h"
@@ -227,8 +228,14 @@ TEST_F(ExifToolRoute, FileNameIsPassedAfterDoubleDashWithoutAShell) {
   TLmExifReader reader(true, tool);
   ASSERT_TRUE(reader.ProcessFile(name));
   EXPECT_EQ(reader.CameraModel(), "X100");
-  EXPECT_EQ(FDir.ReadFile("args.txt"), "-tab\n-s\n--\n" + name + "\n");
+  EXPECT_EQ(FDir.ReadFile("args.txt"), "-fast\n-tab\n-s\n--\n" + name + "\n");
   EXPECT_NE(::access((FDir / "pwned").c_str(), F_OK), 0);
+  // Asked for chosen tags only, each one an option of its own; a name that is no tag name
+  // is not passed on.
+  std::filesystem::remove(log);
+  reader.SetToolTags({"Model", "-x;id", "ISO"});
+  ASSERT_TRUE(reader.ProcessFile(name));
+  EXPECT_EQ(FDir.ReadFile("args.txt"), "-fast\n-tab\n-s\n-Model\n-ISO\n--\n" + name + "\n");
 }
 
 TEST_F(ExifToolRoute, FailingMissingOrUnrulyToolGivesNoTags) {
