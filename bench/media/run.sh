@@ -2,7 +2,7 @@
 # Photo columns against exiftool: builds media_bench, makes a folder of 1,000 JPEG photos with
 # camera data (copies of the test photos), and times both over it, best of three each. Then
 # the formats only exiftool reads: 1,000 PNG photos listed by the program in batch mode (name
-# and six EXIF columns; one exiftool kept running for the whole listing) against
+# and five EXIF columns; one exiftool kept running per reader worker) against
 # `exiftool -fast -csv` over the same folder.
 #   bench/media/run.sh [WORKDIR]
 # LW_BENCH_PROGRAM names another build of the program for the second part.
@@ -47,10 +47,29 @@ pngs="$work/png"
 rm -rf "$pngs"; mkdir -p "$pngs"
 for i in $(seq -w 0 999); do cp "$top/tests/fixtures/media/photo_exif.png" "$pngs/P_$i.png"; done
 export XDG_CONFIG_HOME=$work/config
-listing() { "$lw" -q -d "$pngs" -c Name,EXIFCamera,EXIFWidth,EXIFExposureTime,EXIFFNumber,EXIFISO -f csv -o "$work/png.csv" --overwrite; }
+listing_cmd=("$lw" -q -d "$pngs" -c Name,EXIFCamera,EXIFWidth,EXIFExposureTime,EXIFFNumber,EXIFISO -f csv -o "$work/png.csv" --overwrite)
+listing() { "${listing_cmd[@]}"; }
 ours=$(best listing)
 tool=$(best exiftool -fast -csv "$pngs")
 grep -q ';DMC-GX7;40;' "$work/png.csv" || { echo "the listing has no camera data" >&2; exit 1; }
 printf 'listing of 1,000 PNG photos: seconds=%.4f\n' "$ours"
 printf 'exiftool -fast -csv:         seconds=%.4f\n' "$tool"
 awk -v o="$ours" -v t="$tool" 'BEGIN { printf "ratio (ours / exiftool) = %.4f  (target: at most 0.5)\n", o / t }'
+# Processor time of everything each side starts (the program, its reader workers and their
+# exiftools), least of three: a fairer figure than wall time on a machine shared with others.
+if command -v perf >/dev/null; then
+  cpu() {
+    local b=""
+    for _ in 1 2 3; do
+      perf stat -x, -e task-clock -o "$work/perf.txt" "$@" >/dev/null 2>&1
+      local t; t=$(awk -F, '/task-clock/ { printf "%.4f", $1 / 1000 }' "$work/perf.txt")
+      if [[ -z "$b" ]] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
+    done
+    echo "$b"
+  }
+  ours_cpu=$(cpu "${listing_cmd[@]}")
+  tool_cpu=$(cpu exiftool -fast -csv "$pngs")
+  printf 'processor time: listing %.4f s, exiftool %.4f s, ratio %.4f\n' "$ours_cpu" "$tool_cpu" \
+    "$(awk -v o="$ours_cpu" -v t="$tool_cpu" 'BEGIN { print o / t }')"
+fi
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
