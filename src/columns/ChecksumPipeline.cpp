@@ -13,9 +13,10 @@ namespace lw {
 
 namespace {
 
-ssize_t ReadChunk(int fd, unsigned char* buffer, std::size_t size) {
+ssize_t ReadChunk(ChecksumPipeline::ReadFunction readFn, int fd, unsigned char* buffer,
+                  std::size_t size) {
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, size);
+    const ssize_t n = readFn(fd, buffer, size);
     if (n >= 0 || errno != EINTR) return n;
   }
 }
@@ -195,7 +196,7 @@ bool ChecksumPipeline::Digest(Worker& self, const Job& job, ChecksumResult& out)
       self.State = Worker::Phase::Alone;  // it left: read on alone
       continue;
     }
-    const ssize_t n = ReadChunk(job.Fd, self.Buffer.data(), kChunkSize);
+    const ssize_t n = ReadChunk(Read, job.Fd, self.Buffer.data(), kChunkSize);
     if (n < 0) return false;
     if (n == 0) break;
     if (FCancelled.load(std::memory_order_relaxed)) return false;
@@ -253,7 +254,7 @@ bool ChecksumPipeline::Help(Worker& owner) {
     const std::size_t slot = owner.Produced % kRing;
     unsigned char* buffer = owner.Ring[slot].data();
     lock.unlock();
-    const ssize_t n = ReadChunk(fd, buffer, kChunkSize);
+    const ssize_t n = ReadChunk(Read, fd, buffer, kChunkSize);
     if (n > 0) owner.Digests.Feed(kinds, buffer, static_cast<std::size_t>(n));
     lock.lock();
     if (n <= 0) {

@@ -15,7 +15,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "columns/Checksums.h"
@@ -60,6 +62,11 @@ class ChecksumPipeline {
 
   /// How often a worker joined another one's file (for tests and measurements).
   std::uint64_t Joins() const { return FJoins.load(); }
+
+  /// The read call the workers use; tests put one here that fails in the middle of a file.
+  /// Set before the first Add.
+  using ReadFunction = ssize_t (*)(int fd, void* buffer, std::size_t size);
+  ReadFunction Read = &::read;
 
  private:
   struct Job {

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -184,6 +188,57 @@ TEST(Checksums, SharedLargeFileGivesTheDigestsOfOneThread) {
     }
   }
   EXPECT_GT(joins, 0u);
+}
+
+// The failing file's size; once a worker has joined another, reads of it from kFailAt on fail.
+constexpr std::size_t kFailingSize = 3 * ChecksumPipeline::kShareMinSize + 1;
+constexpr off_t kFailAt = 2 * ChecksumPipeline::kShareMinSize;
+std::atomic<ChecksumPipeline*> gFailing{nullptr};
+
+ssize_t FailInTheMiddle(int fd, void* buffer, std::size_t size) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) == kFailingSize &&
+      ::lseek(fd, 0, SEEK_CUR) >= kFailAt && gFailing.load()->Joins() > 0) {
+    errno = EIO;
+    return -1;
+  }
+  return ::read(fd, buffer, size);
+}
+
+// A read error in the middle of a file two workers share costs that file's digests only (never
+// digests of part of it); the other files keep theirs.
+TEST(Checksums, ReadErrorInASharedFileFailsThatFileOnly) {
+  test::TestDir dir;
+  const std::string good = dir.WriteFile("good", RandomBytes(300000, 4));
+  const std::string failing = dir.WriteFile("failing", RandomBytes(kFailingSize, 8));
+  ChecksumResult expected;
+  ASSERT_TRUE(FileChecksummer().Compute(AT_FDCWD, good.c_str(), ckMD5 | ckSHA1 | ckCRC32, expected));
+  std::vector<ChecksumPipeline::Result> results;
+  ChecksumPipeline pipeline(2);
+  pipeline.Read = &FailInTheMiddle;
+  gFailing = &pipeline;
+  // The small file first: its worker is soon idle and joins the large one.
+  pipeline.Add(0, AT_FDCWD, good.c_str(), ckMD5 | ckSHA1 | ckCRC32);
+  pipeline.Add(1, AT_FDCWD, failing.c_str(), ckMD5 | ckSHA1 | ckCRC32);
+  pipeline.Finish(results);
+  gFailing = nullptr;
+  ASSERT_EQ(results.size(), 2u);
+  for (const auto& r : results) {
+    if (r.Id == 1) {
+      // Without a join (a very busy machine) the file is read whole, alone.
+      EXPECT_EQ(r.Ok, pipeline.Joins() == 0);
+      if (!r.Ok) {
+        EXPECT_EQ(r.Digests.MD5, "");
+        EXPECT_EQ(r.Digests.SHA1, "");
+        EXPECT_EQ(r.Digests.CRC32, "");
+      }
+    } else {
+      EXPECT_TRUE(r.Ok);
+      EXPECT_EQ(r.Digests.MD5, expected.MD5);
+      EXPECT_EQ(r.Digests.SHA1, expected.SHA1);
+      EXPECT_EQ(r.Digests.CRC32, expected.CRC32);
+    }
+  }
 }
 
 // Cancelling while two workers share a file stops both at their next chunk: the file gives a
