@@ -3,7 +3,8 @@
 # per file as the checksum columns do it) against md5sum alone on the same files, warm
 # cache, and prints the ratio (target: at most 1.2). Then the same three columns listed by the
 # program in batch mode (name and the three digests to CSV: files digested on both cores while
-# the walk goes on) against md5sum alone (target: at most 0.7).
+# the walk goes on; a large file is shared by both cores when nothing else waits) against
+# md5sum alone (target: at most 0.7). Processor times are printed beside the wall-clock ones.
 #   bench/checksums/run.sh [TREE_PARENT] [RUNS]
 # Needs the shared benchmark tools (mktree.py) in ../shared/bench or $LW_BENCH_TOOLS.
 set -euo pipefail
@@ -26,7 +27,14 @@ find "$tree" -type f -print0 | sort -z >"$work/files"
 md5all() { xargs -0 md5sum -- <"$work/files"; }
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-t() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
+# t CMD...: prints "WALL CPU" in seconds (CPU: user + system time of the command and its
+# children; on a shared machine it shows what the work costs when the wall clock cannot).
+t() {
+  local TIMEFORMAT='%R %U %S' out
+  out=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  awk '{printf "%s %.3f\n", $1, $2 + $3}' <<<"$out"
+}
+col() { awk -v c="$1" '{print $c}'; }
 
 # Warm the cache and check that both agree on every MD5.
 md5all >"$work/md5sum.out"
@@ -40,10 +48,10 @@ for ((i = 0; i < runs; i++)); do
   t md5all >>"$work/ref"
   t "$work/build/checksum_bench" "$tree" /dev/null >>"$work/ours"
 done
-ref=$(median <"$work/ref")
-ours=$(median <"$work/ours")
-printf 'md5sum alone:           %.3f s\n' "$ref"
-printf 'MD5+SHA-1+CRC-32 (ours): %.3f s\n' "$ours"
+ref=$(col 1 <"$work/ref" | median)
+ours=$(col 1 <"$work/ours" | median)
+printf 'md5sum alone:           %.3f s (processor %.3f s)\n' "$ref" "$(col 2 <"$work/ref" | median)"
+printf 'MD5+SHA-1+CRC-32 (ours): %.3f s (processor %.3f s)\n' "$ours" "$(col 2 <"$work/ours" | median)"
 printf 'ratio: %.2f (target <= 1.20)\n' "$(echo "$ours / $ref" | bc -l)"
 
 # The listing: LW_BENCH_PROGRAM names another build of the program.
@@ -60,8 +68,9 @@ for ((i = 0; i < runs; i++)); do
   t md5all >>"$work/ref"
   t listing >>"$work/list"
 done
-ref=$(median <"$work/ref")
-list=$(median <"$work/list")
-printf 'md5sum alone:                     %.3f s\n' "$ref"
-printf 'listing with MD5, SHA-1, CRC-32:  %.3f s\n' "$list"
+ref=$(col 1 <"$work/ref" | median)
+list=$(col 1 <"$work/list" | median)
+printf 'md5sum alone:                     %.3f s (processor %.3f s)\n' "$ref" "$(col 2 <"$work/ref" | median)"
+printf 'listing with MD5, SHA-1, CRC-32:  %.3f s (processor %.3f s)\n' "$list" "$(col 2 <"$work/list" | median)"
+printf 'load average: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'ratio: %.2f (target <= 0.70)\n' "$(echo "$list / $ref" | bc -l)"

@@ -4,7 +4,7 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -62,10 +62,44 @@ class Digest {
 
 }  // namespace
 
-struct FileChecksummer::Impl {
+struct DigestSet::Impl {
   Digest Md5{"MD5"};
   Digest Sha1{"SHA1"};
-  uLong Crc = 0;
+  std::uint32_t Crc = 0;
+};
+
+DigestSet::DigestSet() : FImpl(std::make_unique<Impl>()) {}
+DigestSet::~DigestSet() = default;
+
+bool DigestSet::Begin(unsigned kinds) {
+  if ((kinds & ckMD5) && !FImpl->Md5.Begin()) return false;
+  if ((kinds & ckSHA1) && !FImpl->Sha1.Begin()) return false;
+  FImpl->Crc = 0;
+  return true;
+}
+
+void DigestSet::Feed(unsigned kinds, const unsigned char* data, std::size_t len) {
+  if (kinds & ckMD5) FImpl->Md5.Update(data, len);
+  if (kinds & ckSHA1) FImpl->Sha1.Update(data, len);
+  // libdeflate's CRC-32 (folding with carry-less multiplication where the processor has it)
+  // is the zlib CRC-32, two to three times as fast.
+  if ((kinds & ckCRC32) && len) FImpl->Crc = libdeflate_crc32(FImpl->Crc, data, len);
+}
+
+void DigestSet::Finish(unsigned kinds, ChecksumResult& out) {
+  if (kinds & ckMD5) out.MD5 = FImpl->Md5.Finish();
+  if (kinds & ckSHA1) out.SHA1 = FImpl->Sha1.Finish();
+  if (kinds & ckCRC32) out.CRC32 = Crc32Text(FImpl->Crc);
+}
+
+unsigned DigestSet::Slowest(unsigned kinds) {
+  if (kinds & ckMD5) return ckMD5;
+  if (kinds & ckSHA1) return ckSHA1;
+  return kinds & ckCRC32;
+}
+
+struct FileChecksummer::Impl {
+  DigestSet Digests;
 
   // Chunks of the file go round a ring of buffers. The calling thread reads a chunk, hands it
   // to the helper thread and digests it with its own algorithm; the helper digests the same
@@ -98,11 +132,7 @@ struct FileChecksummer::Impl {
     }
   }
 
-  void Feed(unsigned kinds, const unsigned char* data, std::size_t len) {
-    if (kinds & ckMD5) Md5.Update(data, len);
-    if (kinds & ckSHA1) Sha1.Update(data, len);
-    if (kinds & ckCRC32) Crc = crc32_z(Crc, data, len);
-  }
+  void Feed(unsigned kinds, const unsigned char* data, std::size_t len) { Digests.Feed(kinds, data, len); }
 
   void HelperLoop() {
     std::unique_lock lock(Mutex);
@@ -179,16 +209,14 @@ bool FileChecksummer::ComputeOpen(int fd, unsigned kinds, ChecksumResult& out) {
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   Impl& d = *FImpl;
-  if ((kinds & ckMD5) && !d.Md5.Begin()) return false;
-  if ((kinds & ckSHA1) && !d.Sha1.Begin()) return false;
-  d.Crc = crc32_z(0, nullptr, 0);
+  if (!d.Digests.Begin(kinds)) return false;
 
   // Split the work: the calling thread takes the slowest digest, the helper the rest.
   unsigned own = kinds, helper = ckNone;
   const bool share = ShareWork && (kinds & (kinds - 1)) != 0 &&
                      static_cast<std::uint64_t>(st.st_size) >= kSharedWorkMinSize;
   if (share) {
-    own = (kinds & ckMD5) ? ckMD5 : ckSHA1;
+    own = DigestSet::Slowest(kinds);
     helper = kinds & ~own;
   }
 
@@ -212,9 +240,7 @@ bool FileChecksummer::ComputeOpen(int fd, unsigned kinds, ChecksumResult& out) {
   }
   if (share) d.WaitHelper();
 
-  if (kinds & ckMD5) out.MD5 = d.Md5.Finish();
-  if (kinds & ckSHA1) out.SHA1 = d.Sha1.Finish();
-  if (kinds & ckCRC32) out.CRC32 = Crc32Text(static_cast<std::uint32_t>(d.Crc));
+  d.Digests.Finish(kinds, out);
   return true;
 }
 

@@ -44,6 +44,30 @@ struct ChecksumResult {
   }
 };
 
+/// Running MD5, SHA-1 and CRC-32 of one stream of bytes, on contexts kept from file to file.
+/// Different digests of one set may be fed by different threads at the same time; each
+/// digest by one thread at a time.
+class DigestSet {
+ public:
+  DigestSet();
+  ~DigestSet();
+  DigestSet(const DigestSet&) = delete;
+  DigestSet& operator=(const DigestSet&) = delete;
+
+  /// Starts the digests `kinds` afresh; false when the crypto library cannot give one.
+  bool Begin(unsigned kinds);
+  /// Adds bytes to the digests `kinds`.
+  void Feed(unsigned kinds, const unsigned char* data, std::size_t len);
+  /// Writes the digests `kinds` of everything fed since Begin to `out` (other fields stay).
+  void Finish(unsigned kinds, ChecksumResult& out);
+  /// The digest among `kinds` that costs most per byte: MD5, then SHA-1, then CRC-32.
+  static unsigned Slowest(unsigned kinds);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> FImpl;
+};
+
 /// Computes file digests. One object serves a whole search run (it keeps its buffer, its hash
 /// contexts and its helper thread); it is used by one thread at a time.
 class FileChecksummer {
