@@ -385,8 +385,9 @@ void TLmPrintToolPlain::GetPageSize(int& width, int& height) const {
 }
 
 void TLmPrintToolPlain::GetPageSizeOrientation(int& width, int& height, bool minusMargin) const {
-  GetPageSize(width, height);
-  if (Landscape() && !IsCustomFmt(PaperSize)) std::swap(width, height);
+  const TPageGeometry page = PageGeometry();
+  width = page.OrientedWidthMM();
+  height = page.OrientedHeightMM();
   if (minusMargin) {
     width -= FMarginLeft + FMarginRight;
     height -= FMarginTop + FMarginBottom;

@@ -262,6 +262,8 @@ class TLmPrintToolPlain {
   TPageGeometry PageGeometry() const;
   /// Header and footer texts, alignments and borders as the markup writers take them.
   TPageHeadFoot HeadFoot() const;
+  /// Both, as every writer's settings hold them.
+  TPageSettings PageSettings() const { return {HeadFoot(), PageGeometry()}; }
 
   // --- settings
   /// The keys of the print part: header and footer in the sub-sections ".PageFoot" and
