@@ -8,6 +8,7 @@
 #include "export/ExportSettings.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/LmIni.h"
+#include "foundation/LmProfile.h"
 #include "foundation/SettingsPaths.h"
 
 namespace fs = std::filesystem;
@@ -50,11 +51,16 @@ void WriteExampleSettings(const std::string& file) {
     settings.ExpFormat = t.format;
     settings.OpenAfterExport = false;
     settings.OverwritePrompt = false;  // the example writes the same files at every start
-    const std::string section = "ExportProfile" + std::to_string(t.id);
+    const std::string section = std::string(kExportProfilePrefix) + std::to_string(t.id);
     settings.Save(ini, section, 0);
-    ini.WriteString(section, "Name", t.name);
+    TLmProfile profile;
+    profile.Name = t.name;
+    IniKeyWriter keys(ini, section);
+    TLmProfile::DeclareNameKey(profile, keys);
   }
-  ini.WriteInteger("ExportProfile", "MaxID", 2);
+  TLmProfiles profiles;
+  profiles.MaxID = 2;
+  SaveKeys(profiles, ini, std::string(kExportProfilePrefix));
   ini.UpdateFile();
 }
 

@@ -306,8 +306,8 @@ bool TExportDialogModel::RenameProfile(int index, const std::string& newName) {
   Profiles.ProfileUseEnabled = true;
   if (renamed) {
     TLmIni ini(FAssi.IniFileName, FAssi.IniFormat, &FMessages);
-    ini.WriteString(std::string(kExportProfilePrefix) + std::to_string(Profiles[index]->ID), "Name",
-                    newName);
+    IniKeyWriter keys(ini, std::string(kExportProfilePrefix) + std::to_string(Profiles[index]->ID));
+    TLmProfile::DeclareNameKey(*Profiles[index], keys);
   }
   return renamed;
 }

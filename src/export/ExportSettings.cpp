@@ -40,34 +40,58 @@ void WriteLines(TCustomIniFile& ini, const std::string& section,
 
 }  // namespace
 
-// ---------------------------------------------------------------- TExportFont
+// ---------------------------------------------------------------- forms
 
-void TExportFont::SaveToIni(TCustomIniFile& ini, const std::string& section,
-                            const std::string& prefix) const {
-  ini.WriteString(section, prefix + ".Name", Name);
-  ini.WriteInteger(section, prefix + ".Size", Size);
+TColor BgrColorForm::Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                          TColor def) const {
+  return BgrHexToColor(ini.ReadString(section, key, "")).value_or(def);
+}
+
+void BgrColorForm::Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                         TColor value) const {
+  ini.WriteString(section, key, ColorToBgrHex(value));
+}
+
+TAlignment StoredAlignmentForm::Read(TCustomIniFile& ini, std::string_view section,
+                                     std::string_view key, TAlignment def) const {
+  const std::string text = ini.ReadString(section, key, "");
+  return text.empty() ? def : StrToAlignment(text, taLeftJustify);
+}
+
+void StoredAlignmentForm::Write(TCustomIniFile& ini, std::string_view section,
+                                std::string_view key, TAlignment value) const {
+  ini.WriteString(section, key, AlignmentToStr(value));
+}
+
+void ExportFontForm::Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                           const TExportFont& font) const {
+  const std::string prefix(key);
+  ini.WriteString(section, prefix + ".Name", font.Name);
+  ini.WriteInteger(section, prefix + ".Size", font.Size);
   std::string style;
   const std::array<std::pair<bool, const char*>, 4> parts = {
-      {{Bold, "B"}, {Italic, "I"}, {Underline, "U"}, {StrikeOut, "S"}}};
+      {{font.Bold, "B"}, {font.Italic, "I"}, {font.Underline, "U"}, {font.StrikeOut, "S"}}};
   for (const auto& [on, letter] : parts)
     if (on) {
       if (!style.empty()) style += ", ";
       style += letter;
     }
   ini.WriteString(section, prefix + ".Style", style);
-  ini.WriteInteger(section, prefix + ".Color", Color);
-  ini.WriteBool(section, prefix + ".BackgroundTransparent", BackgroundTransparent);
-  ini.WriteString(section, prefix + ".BackgroundColor", ColorToBgrHex(BackgroundColor));
+  ini.WriteInteger(section, prefix + ".Color", font.Color);
+  ini.WriteBool(section, prefix + ".BackgroundTransparent", font.BackgroundTransparent);
+  BgrColorForm{}.Write(ini, section, prefix + ".BackgroundColor", font.BackgroundColor);
 }
 
-void TExportFont::LoadFromIni(TCustomIniFile& ini, const std::string& section,
-                              const std::string& prefix) {
-  Name = ini.ReadString(section, prefix + ".Name", Name);
-  const std::int64_t size = ini.ReadInteger(section, prefix + ".Size", Size);
-  if (size > 0 && size < 1000) Size = static_cast<int>(size);
+TExportFont ExportFontForm::Read(TCustomIniFile& ini, std::string_view section,
+                                 std::string_view key, const TExportFont& def) const {
+  const std::string prefix(key);
+  TExportFont font = def;
+  font.Name = ini.ReadString(section, prefix + ".Name", def.Name);
+  const std::int64_t size = ini.ReadInteger(section, prefix + ".Size", def.Size);
+  if (size > 0 && size < 1000) font.Size = static_cast<int>(size);
   if (ini.ValueExists(section, prefix + ".Style")) {
     const std::string style = ini.ReadString(section, prefix + ".Style", "");
-    Bold = Italic = Underline = StrikeOut = false;
+    font.Bold = font.Italic = font.Underline = font.StrikeOut = false;
     std::size_t start = 0;
     while (start <= style.size()) {
       std::size_t end = style.find(',', start);
@@ -75,10 +99,10 @@ void TExportFont::LoadFromIni(TCustomIniFile& ini, const std::string& section,
       std::string_view part = std::string_view(style).substr(start, end - start);
       while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
       while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
-      if (SameTextAscii(part, "B")) Bold = true;
-      if (SameTextAscii(part, "I")) Italic = true;
-      if (SameTextAscii(part, "U")) Underline = true;
-      if (SameTextAscii(part, "S")) StrikeOut = true;
+      if (SameTextAscii(part, "B")) font.Bold = true;
+      if (SameTextAscii(part, "I")) font.Italic = true;
+      if (SameTextAscii(part, "U")) font.Underline = true;
+      if (SameTextAscii(part, "S")) font.StrikeOut = true;
       start = end + 1;
     }
   }
@@ -86,15 +110,27 @@ void TExportFont::LoadFromIni(TCustomIniFile& ini, const std::string& section,
   if (color.size() == 7 && (color[0] == 'x' || color[0] == 'X')) {
     // "x" + RRGGBB: the reverse order of the stored hexadecimal form.
     const std::string bgr = color.substr(5, 2) + color.substr(3, 2) + color.substr(1, 2);
-    if (auto value = BgrHexToColor(bgr)) Color = *value;
+    if (auto value = BgrHexToColor(bgr)) font.Color = *value;
   } else if (auto value = ParseIniInteger(color);
              value && *value >= INT32_MIN && *value <= UINT32_MAX) {
-    Color = static_cast<TColor>(static_cast<std::uint32_t>(*value));
+    font.Color = static_cast<TColor>(static_cast<std::uint32_t>(*value));
   }
-  BackgroundTransparent =
-      ini.ReadBool(section, prefix + ".BackgroundTransparent", BackgroundTransparent);
-  if (auto value = BgrHexToColor(ini.ReadString(section, prefix + ".BackgroundColor", "")))
-    BackgroundColor = *value;
+  font.BackgroundTransparent =
+      ini.ReadBool(section, prefix + ".BackgroundTransparent", def.BackgroundTransparent);
+  font.BackgroundColor =
+      BgrColorForm{}.Read(ini, section, prefix + ".BackgroundColor", def.BackgroundColor);
+  return font;
+}
+
+TExpFormat ExpFormatForm::Read(TCustomIniFile& ini, std::string_view section,
+                               std::string_view key, TExpFormat, TExpFormat current) const {
+  const TExpFormat format = StrToExpFormat(ini.ReadString(section, key, ""), efPDF);
+  return format == efWord ? current : format;
+}
+
+void ExpFormatForm::Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                          TExpFormat value) const {
+  ini.WriteString(section, key, ExpFormatToStr(value));
 }
 
 // ---------------------------------------------------------------- TCsvSepFrame
@@ -135,8 +171,16 @@ void TCsvSepFrame::EditSepText(std::string_view text) {
   Changed();
 }
 
-void TCsvSepFrame::SetSepField(std::string_view text) {
-  FSepField = text == kTab || IsTabWord(text) ? "TAB" : std::string(text);
+std::string TCsvSepFrame::ShownSepField(std::string_view text) {
+  return text == kTab || IsTabWord(text) ? "TAB" : std::string(text);
+}
+
+void TCsvSepFrame::SetSepField(std::string_view text) { FSepField = ShownSepField(text); }
+
+std::string TCsvSepFrame::SepFieldForm::Read(TCustomIniFile& ini, std::string_view section,
+                                             std::string_view key,
+                                             const std::string& def) const {
+  return ShownSepField(ini.ReadString(section, key, def));
 }
 
 std::string TCsvSepFrame::GetSepField() const {
@@ -168,16 +212,7 @@ void TCsvSepFrame::Changed() {
   if (OnChange) OnChange();
 }
 
-void TCsvSepFrame::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  ini.WriteBool(section, "HasFieldNames", HasFieldNames);
-  ini.WriteString(section, "SepField2", FSepField);
-  ini.WriteString(section, "SepText2", FSepText);
-}
-
-void TCsvSepFrame::LoadFromIni(TCustomIniFile& ini, const std::string& section) {
-  HasFieldNames = ini.ReadBool(section, "HasFieldNames", true);
-  SetSepField(ini.ReadString(section, "SepField2", FKind == Kind::File ? ";" : kTab));
-  FSepText = ini.ReadString(section, "SepText2", "\"");
+void TCsvSepFrame::KeysLoaded() {
   DeriveTemplate();
   Changed();
 }
@@ -191,6 +226,12 @@ const char* CsvEncodingToStr(CsvEncoding encoding) {
     case CsvEncoding::Ansi: return "ANSI";
   }
   return "Auto";
+}
+
+CsvEncoding StrToCsvEncoding(std::string_view text, CsvEncoding def) {
+  for (CsvEncoding encoding : {CsvEncoding::Utf8, CsvEncoding::Utf8NoBom, CsvEncoding::Ansi})
+    if (SameTextAscii(text, CsvEncodingToStr(encoding))) return encoding;
+  return def;
 }
 
 const char* CsvEncodingCaption(CsvEncoding encoding) {
@@ -220,8 +261,6 @@ int ImageFormatListIndex(TImageFormat format) {
 
 // ---------------------------------------------------------------- TExportSettings
 
-TExportSettings::TExportSettings() { FontHeader.Bold = true; }
-
 void TExportSettings::AddDestinationToHistory(const std::string& destination) {
   if (destination.empty()) return;
   DestFileHistory.erase(
@@ -233,36 +272,7 @@ void TExportSettings::AddDestinationToHistory(const std::string& destination) {
 }
 
 void TExportSettings::Save(TCustomIniFile& ini, const std::string& s, int htmlTemplateId) const {
-  ini.WriteBool(s, "CsvReplaceLB", CsvReplaceLB);
-  ini.WriteString(s, "CsvReplaceLbWith", Base64Encode(CsvReplaceLbWith));
-  ini.WriteString(s, "CsvEncoding", CsvEncodingToStr(Encoding));
-  ini.WriteBool(s, "CloseAfterExport", CloseAfterExport);
-  ini.WriteInteger(s, "ImageFormat", ImageFormatIndex);
-  ini.WriteBool(s, "OpenAfterExport", OpenAfterExport);
-  ini.WriteBool(s, "PrintAfterExport", PrintAfterExport);
-  ini.WriteBool(s, "OverwritePrompt", OverwritePrompt);
-  ini.WriteBool(s, "CopyToClipBoard", CopyToClipBoard);
-  ini.WriteString(s, "ExpFormat", ExpFormatToStr(ExpFormat));
-  ini.WriteString(s, "FieldNamesDisplayType", FieldNamesDisplayTypeToStr(FieldNamesDisplayType));
-  ini.WriteBool(s, "RecordLines", RecordLines);
-  ini.WriteInteger(s, "Copies", Copies);
-  ini.WriteInteger(s, "LineSpacing", LineSpacing);
-  FontHeader.SaveToIni(ini, s, "FontHeader");
-  FontGroupHeader.SaveToIni(ini, s, "FontGroupHeader");
-  FontLinesOdd.SaveToIni(ini, s, "FontLinesOdd");
-  FontLinesEven.SaveToIni(ini, s, "FontLinesEven");
-  PageHeader.SaveToIni(ini, s, "PageHeader");
-  PageFooter.SaveToIni(ini, s, "PageFooter");
-  ini.WriteBool(s, "TxtBlankBetweenCols", TxtBlankBetweenCols);
-  ini.WriteBool(s, "UseLinesOdd", UseLinesOdd);
-  ini.WriteBool(s, "AutoPreview", AutoPreview);
-  ini.WriteBool(s, "PreviewTxtUseMonospaceFont", PreviewTxtUseMonospaceFont);
-  ini.WriteBool(s, "CreateLinks1", CreateLinks1);
-  ini.WriteBool(s, "CreateLinks2", CreateLinks2);
-  ini.WriteString(s, "LinkColor", ColorToBgrHex(LinkColor));
-
-  CsvFile.SaveToIni(ini, s + ".CSV");
-  CsvClipboard.SaveToIni(ini, s + ".CsvClipboard");
+  SaveKeys(*this, ini, s);
 
   // The destination box lists the current text first, then the rest of its history.
   std::vector<std::string> history;
@@ -283,57 +293,9 @@ void TExportSettings::Save(TCustomIniFile& ini, const std::string& s, int htmlTe
 }
 
 void TExportSettings::Load(TCustomIniFile& ini, const std::string& s, int htmlTemplateId) {
-  const TExportSettings def;
-  CsvReplaceLB = ini.ReadBool(s, "CsvReplaceLB", def.CsvReplaceLB);
-  CsvReplaceLbWith = def.CsvReplaceLbWith;
-  if (ini.ValueExists(s, "CsvReplaceLbWith"))
-    if (auto bytes = Base64Decode(ini.ReadString(s, "CsvReplaceLbWith", "")))
-      CsvReplaceLbWith.assign(bytes->begin(), bytes->end());
-  const std::string encoding = ini.ReadString(s, "CsvEncoding", "");
-  Encoding = SameTextAscii(encoding, "UTF8woBOM") ? CsvEncoding::Utf8NoBom
-             : SameTextAscii(encoding, "ANSI")    ? CsvEncoding::Ansi
-                                                  : CsvEncoding::Utf8;
-  CloseAfterExport = ini.ReadBool(s, "CloseAfterExport", def.CloseAfterExport);
-  const std::int64_t imageFormat = ini.ReadInteger(s, "ImageFormat", 0);
-  ImageFormatIndex = imageFormat >= 0 && imageFormat < 6 ? static_cast<int>(imageFormat) : 0;
-  OpenAfterExport = ini.ReadBool(s, "OpenAfterExport", def.OpenAfterExport);
-  PrintAfterExport = ini.ReadBool(s, "PrintAfterExport", def.PrintAfterExport);
-  OverwritePrompt = ini.ReadBool(s, "OverwritePrompt", def.OverwritePrompt);
-  CopyToClipBoard = ini.ReadBool(s, "CopyToClipBoard", def.CopyToClipBoard);
-  // A format the list does not offer (efWord) keeps the current choice; a missing or unknown
-  // text selects PDF.
-  const TExpFormat format = StrToExpFormat(ini.ReadString(s, "ExpFormat", ""), efPDF);
-  if (format != efWord) ExpFormat = format;
-  FieldNamesDisplayType =
-      StrToFieldNamesDisplayType(ini.ReadString(s, "FieldNamesDisplayType", ""), fndCaption);
-  RecordLines = ini.ReadBool(s, "RecordLines", def.RecordLines);
-  const std::int64_t copies = ini.ReadInteger(s, "Copies", def.Copies);
-  Copies = copies >= 1 && copies <= 99 ? static_cast<int>(copies) : def.Copies;
-  const std::int64_t spacing = ini.ReadInteger(s, "LineSpacing", def.LineSpacing);
-  LineSpacing = spacing >= 0 && spacing <= 999 ? static_cast<int>(spacing) : def.LineSpacing;
-  FontHeader = def.FontHeader;
-  FontHeader.LoadFromIni(ini, s, "FontHeader");
-  FontGroupHeader = def.FontGroupHeader;
-  FontGroupHeader.LoadFromIni(ini, s, "FontGroupHeader");
-  FontLinesOdd = def.FontLinesOdd;
-  FontLinesOdd.LoadFromIni(ini, s, "FontLinesOdd");
-  FontLinesEven = def.FontLinesEven;
-  FontLinesEven.LoadFromIni(ini, s, "FontLinesEven");
-  PageHeader = def.PageHeader;
-  PageHeader.LoadFromIni(ini, s, "PageHeader");
-  PageFooter = def.PageFooter;
-  PageFooter.LoadFromIni(ini, s, "PageFooter");
-  TxtBlankBetweenCols = ini.ReadBool(s, "TxtBlankBetweenCols", def.TxtBlankBetweenCols);
-  UseLinesOdd = ini.ReadBool(s, "UseLinesOdd", def.UseLinesOdd);
-  AutoPreview = ini.ReadBool(s, "AutoPreview", def.AutoPreview);
-  PreviewTxtUseMonospaceFont =
-      ini.ReadBool(s, "PreviewTxtUseMonospaceFont", def.PreviewTxtUseMonospaceFont);
-  CreateLinks1 = ini.ReadBool(s, "CreateLinks1", def.CreateLinks1);
-  CreateLinks2 = ini.ReadBool(s, "CreateLinks2", def.CreateLinks2);
-  LinkColor = BgrHexToColor(ini.ReadString(s, "LinkColor", "")).value_or(def.LinkColor);
-
-  CsvFile.LoadFromIni(ini, s + ".CSV");
-  CsvClipboard.LoadFromIni(ini, s + ".CsvClipboard");
+  LoadKeys(*this, ini, s);
+  CsvFile.KeysLoaded();
+  CsvClipboard.KeysLoaded();
 
   const std::string dest = s + ".DestFile";
   DestFileHistory.clear();
@@ -361,21 +323,17 @@ void LoadFieldProps(TExpFieldList& fields, TCustomIniFile& ini, const std::strin
   for (int i = 0; i < fields.Count(); ++i) {
     TExpField& field = *fields[i];
     const std::string section = FieldPropsSection(sectionPrefix, field);
-    field.ListPos = i;
-    if (allowMove) {
-      const std::int64_t pos = ini.ReadInteger(section, "ListPos", i);
-      if (pos >= INT32_MIN && pos <= INT32_MAX) field.ListPos = static_cast<std::int32_t>(pos);
-    }
+    TFieldChoice choice{i, true, field.Caption, field.Alignment, field.WidthInMM,
+                        field.WidthInChars};
+    IniKeyReader keys(ini, section, IniKeyReader::Missing::KeepsValue);
+    TFieldChoice::DeclareKeys(choice, keys);
+    field.ListPos = allowMove ? choice.ListPos : i;
     if (!ini.SectionExists(section)) continue;
-    field.Selected = allowHide ? ini.ReadBool(section, "Selected", true) : true;
-    const std::string caption = ini.ReadString(section, "Caption", "");
-    if (!caption.empty()) field.Caption = caption;
-    const std::string alignment = ini.ReadString(section, "Alignment", "");
-    if (!alignment.empty()) field.Alignment = StrToAlignment(alignment, taLeftJustify);
-    const std::int64_t mm = ini.ReadInteger(section, "WidthInMM", 0);
-    if (mm > 0 && mm <= 9999) field.WidthInMM = static_cast<std::int32_t>(mm);
-    const std::int64_t chars = ini.ReadInteger(section, "WidthInChars", 0);
-    if (chars > 0 && chars <= 9999) field.WidthInChars = static_cast<std::int32_t>(chars);
+    field.Selected = allowHide ? choice.Selected : true;
+    field.Caption = choice.Caption;
+    field.Alignment = choice.Alignment;
+    field.WidthInMM = choice.WidthInMM;
+    field.WidthInChars = choice.WidthInChars;
   }
   if (std::none_of(fields.begin(), fields.end(), [](const TExpField* f) { return f->Selected; }))
     fields.SetSelected(true);
@@ -392,13 +350,9 @@ void SaveFieldProps(const TExpFieldList& fields, TCustomIniFile& ini,
                     const std::string& sectionPrefix) {
   for (int i = 0; i < fields.Count(); ++i) {
     const TExpField& field = *fields[i];
-    const std::string section = FieldPropsSection(sectionPrefix, field);
-    ini.WriteInteger(section, "ListPos", i);
-    ini.WriteBool(section, "Selected", field.Selected);
-    ini.WriteString(section, "Caption", field.GetCaption());
-    ini.WriteString(section, "Alignment", AlignmentToStr(field.Alignment));
-    ini.WriteInteger(section, "WidthInMM", field.WidthInMM);
-    ini.WriteInteger(section, "WidthInChars", field.WidthInChars);
+    const TFieldChoice choice{i, field.Selected, field.GetCaption(), field.Alignment,
+                              field.WidthInMM, field.WidthInChars};
+    SaveKeys(choice, ini, FieldPropsSection(sectionPrefix, field));
   }
 }
 

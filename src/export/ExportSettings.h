@@ -18,6 +18,7 @@
 #include "export/ExpField.h"
 #include "export/ExpTypes.h"
 #include "foundation/IniFile.h"
+#include "foundation/SettingsKeys.h"
 
 namespace lw {
 
@@ -43,13 +44,36 @@ struct TExportFont {
 
   /// The background to paint: clNone when transparent.
   TColor Background() const { return BackgroundTransparent ? clNone : BackgroundColor; }
-  /// Keys prefix + ".Name", ".Size", ".Style" ("B, I, U, S"), ".Color" (integer),
-  /// ".BackgroundTransparent", ".BackgroundColor" (six hex digits blue, green, red).
-  void SaveToIni(TCustomIniFile& ini, const std::string& section,
-                 const std::string& prefix) const;
-  /// Reads the keys; missing ones keep the current values. ".Color" also reads "x" + RRGGBB.
-  void LoadFromIni(TCustomIniFile& ini, const std::string& section, const std::string& prefix);
   bool operator==(const TExportFont&) const = default;
+};
+
+/// A colour as six hexadecimal digits in the order blue, green, red; any other text reads as
+/// the default.
+struct BgrColorForm {
+  TColor Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+              TColor def) const;
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             TColor value) const;
+};
+
+/// An alignment by identifier ("taCenter"); an empty text reads as the default, an unknown
+/// one as left.
+struct StoredAlignmentForm {
+  TAlignment Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                  TAlignment def) const;
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             TAlignment value) const;
+};
+
+/// A font picker's font under the key K: K.Name, K.Size, K.Style ("B, I, U, S"), K.Color (the
+/// colour as an integer; "x" + RRGGBB is read too), K.BackgroundTransparent and
+/// K.BackgroundColor (BgrColorForm). Each missing key, a size outside 1..999 and a colour that
+/// is none keep the default's part; a missing K.Style keeps its style, an empty one clears it.
+struct ExportFontForm {
+  TExportFont Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                   const TExportFont& def) const;
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             const TExportFont& value) const;
 };
 
 /// The six font pickers of the export window. The writers' settings carry them as they are,
@@ -101,13 +125,25 @@ class TCsvSepFrame {
   bool Enabled = true;
   std::function<void()> OnChange;
 
-  /// Keys "HasFieldNames", "SepField2", "SepText2".
-  void SaveToIni(TCustomIniFile& ini, const std::string& section) const;
-  /// Reads the keys (field separator default ";" for files, the tab for the clipboard), then
-  /// re-derives the template and notifies OnChange.
-  void LoadFromIni(TCustomIniFile& ini, const std::string& section);
+  /// Keys "HasFieldNames", "SepField2" (default ";" for files, "TAB" for the clipboard; a tab
+  /// character or "tab" in any case reads as "TAB"), "SepText2".
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys) {
+    keys.Bool("HasFieldNames", self.HasFieldNames, true);
+    keys.Key("SepField2", self.FSepField, std::string(self.FKind == Kind::File ? ";" : "TAB"),
+             SepFieldForm{});
+    keys.String("SepText2", self.FSepText, "\"");
+  }
+  /// After the keys were read: re-derives the template and notifies OnChange.
+  void KeysLoaded();
 
  private:
+  struct SepFieldForm : StringForm {
+    std::string Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                     const std::string& def) const;
+  };
+  static std::string ShownSepField(std::string_view text);
+
   void SetSepField(std::string_view text);
   void DeriveTemplate();
   void Changed();
@@ -122,6 +158,8 @@ class TCsvSepFrame {
 enum class CsvEncoding { Utf8, Utf8NoBom, Ansi };
 /// Stored names "UTF8", "UTF8woBOM", "ANSI".
 const char* CsvEncodingToStr(CsvEncoding encoding);
+/// A stored name in any letter case; any other text gives `def`.
+CsvEncoding StrToCsvEncoding(std::string_view text, CsvEncoding def);
 /// Display names "UTF-8", "UTF-8 ohne BOM", "ANSI".
 const char* CsvEncodingCaption(CsvEncoding encoding);
 
@@ -130,52 +168,68 @@ const char* CsvEncodingCaption(CsvEncoding encoding);
 TImageFormat ImageFormatFromListIndex(int index);
 int ImageFormatListIndex(TImageFormat format);
 
-/// The stored state of the export window.
+/// "ExpFormat" by identifier. A missing or unknown text reads as efPDF; a format the list
+/// does not offer (efWord) keeps the current choice.
+struct ExpFormatForm {
+  TExpFormat Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                  TExpFormat def, TExpFormat current) const;
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             TExpFormat value) const;
+};
+
+/// The stored state of the export window. The keys with their defaults are DeclareKeys; the
+/// destination history and the HTML templates are numbered keys of their own sections.
 struct TExportSettings : TExportFonts {
-  TExportSettings();
+  /// Every key at its default, no destination and no HTML templates.
+  TExportSettings() { ResetKeys(*this); }
 
   // --- format and destination
   /// The format chosen; the list's first entry ("Drucken") until something is loaded.
-  TExpFormat ExpFormat = efPrint;
-  bool CopyToClipBoard = false;
+  TExpFormat ExpFormat;
+  bool CopyToClipBoard;
   /// The destination text (the first history entry after loading).
   std::string Destination;
   /// Destination history, most recent first.
   std::vector<std::string> DestFileHistory;
-  bool OpenAfterExport = true;
-  bool PrintAfterExport = false;
-  bool OverwritePrompt = true;
-  bool CloseAfterExport = true;
-  int ImageFormatIndex = 0;
-  int Copies = 1;
+  bool OpenAfterExport;
+  bool PrintAfterExport;
+  bool OverwritePrompt;
+  bool CloseAfterExport;
+  int ImageFormatIndex;
+  int Copies;
 
   // --- fields and lines
-  TFieldNamesDisplayType FieldNamesDisplayType = fndCaption;
-  bool RecordLines = false;
+  TFieldNamesDisplayType FieldNamesDisplayType;
+  bool RecordLines;
   /// Tenths of a millimetre.
-  int LineSpacing = 4;
-  bool UseLinesOdd = false;
+  int LineSpacing;
+  bool UseLinesOdd;
 
   // --- text and CSV
-  bool TxtBlankBetweenCols = true;
-  bool CsvReplaceLB = true;
-  std::string CsvReplaceLbWith = ", ";
-  CsvEncoding Encoding = CsvEncoding::Utf8;
+  bool TxtBlankBetweenCols;
+  bool CsvReplaceLB;
+  std::string CsvReplaceLbWith;
+  CsvEncoding Encoding;
   TCsvSepFrame CsvFile{TCsvSepFrame::Kind::File};
   TCsvSepFrame CsvClipboard{TCsvSepFrame::Kind::Clipboard};
 
   // --- links (the fonts are the base TExportFonts)
-  TColor LinkColor = RGBColor(0x1A, 0x0D, 0xAB);
-  bool CreateLinks1 = false;
-  bool CreateLinks2 = false;
+  TColor LinkColor;
+  bool CreateLinks1;
+  bool CreateLinks2;
 
   // --- HTML templates of the current template id (empty: the default template)
   std::vector<std::string> HtmlHead;
   std::vector<std::string> HtmlFoot;
 
   // --- preview
-  bool AutoPreview = true;
-  bool PreviewTxtUseMonospaceFont = false;
+  bool AutoPreview;
+  bool PreviewTxtUseMonospaceFont;
+
+  /// The keys of the section in the order of the file, then those of the separator frames
+  /// (sub-sections ".CSV" and ".CsvClipboard").
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys);
 
   /// The image format chosen in "Bildformat".
   TImageFormat ImageFormat() const { return ImageFormatFromListIndex(ImageFormatIndex); }
@@ -191,6 +245,68 @@ struct TExportSettings : TExportFonts {
   void Save(TCustomIniFile& ini, const std::string& section, int htmlTemplateId) const;
   /// Reads every key from `section` and its sub-sections; missing keys give the defaults.
   void Load(TCustomIniFile& ini, const std::string& section, int htmlTemplateId);
+};
+
+template <class Self, class Keys>
+void TExportSettings::DeclareKeys(Self& self, Keys& keys) {
+  keys.Bool("CsvReplaceLB", self.CsvReplaceLB, true);
+  keys.Key("CsvReplaceLbWith", self.CsvReplaceLbWith, std::string(", "), Base64TextForm{});
+  keys.Key("CsvEncoding", self.Encoding, CsvEncoding::Utf8,
+           IdentifierForm<CsvEncoding>{CsvEncodingToStr, StrToCsvEncoding});
+  keys.Bool("CloseAfterExport", self.CloseAfterExport, true);
+  keys.Int("ImageFormat", self.ImageFormatIndex, 0, 0, 5);
+  keys.Bool("OpenAfterExport", self.OpenAfterExport, true);
+  keys.Bool("PrintAfterExport", self.PrintAfterExport, false);
+  keys.Bool("OverwritePrompt", self.OverwritePrompt, true);
+  keys.Bool("CopyToClipBoard", self.CopyToClipBoard, false);
+  keys.Key("ExpFormat", self.ExpFormat, efPrint, ExpFormatForm{});
+  keys.Key("FieldNamesDisplayType", self.FieldNamesDisplayType, fndCaption,
+           IdentifierForm<TFieldNamesDisplayType>{FieldNamesDisplayTypeToStr,
+                                                  StrToFieldNamesDisplayType});
+  keys.Bool("RecordLines", self.RecordLines, false);
+  keys.Int("Copies", self.Copies, 1, 1, 99);
+  keys.Int("LineSpacing", self.LineSpacing, 4, 0, 999);
+  TExportFont boldFont;
+  boldFont.Bold = true;
+  keys.Key("FontHeader", self.FontHeader, boldFont, ExportFontForm{});
+  keys.Key("FontGroupHeader", self.FontGroupHeader, TExportFont{}, ExportFontForm{});
+  keys.Key("FontLinesOdd", self.FontLinesOdd, TExportFont{}, ExportFontForm{});
+  keys.Key("FontLinesEven", self.FontLinesEven, TExportFont{}, ExportFontForm{});
+  keys.Key("PageHeader", self.PageHeader, TExportFont{}, ExportFontForm{});
+  keys.Key("PageFooter", self.PageFooter, TExportFont{}, ExportFontForm{});
+  keys.Bool("TxtBlankBetweenCols", self.TxtBlankBetweenCols, true);
+  keys.Bool("UseLinesOdd", self.UseLinesOdd, false);
+  keys.Bool("AutoPreview", self.AutoPreview, true);
+  keys.Bool("PreviewTxtUseMonospaceFont", self.PreviewTxtUseMonospaceFont, false);
+  keys.Bool("CreateLinks1", self.CreateLinks1, false);
+  keys.Bool("CreateLinks2", self.CreateLinks2, false);
+  keys.Key("LinkColor", self.LinkColor, RGBColor(0x1A, 0x0D, 0xAB), BgrColorForm{});
+  keys.InSection(keys.Section() + ".CSV", [&] { TCsvSepFrame::DeclareKeys(self.CsvFile, keys); });
+  keys.InSection(keys.Section() + ".CsvClipboard",
+                 [&] { TCsvSepFrame::DeclareKeys(self.CsvClipboard, keys); });
+}
+
+/// A field's choices on the field page as they are stored: section sectionPrefix + ".Field." +
+/// field id. Loaded over the field's own values: a missing key, an empty caption or
+/// alignment and a width outside 1..9999 keep what the field has; an unknown alignment reads
+/// as left.
+struct TFieldChoice {
+  std::int32_t ListPos = 0;
+  bool Selected = true;
+  std::string Caption;
+  TAlignment Alignment = taLeftJustify;
+  std::int32_t WidthInMM = 0;
+  std::int32_t WidthInChars = 0;
+
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys) {
+    keys.Int("ListPos", self.ListPos, 0);
+    keys.Bool("Selected", self.Selected, true);
+    keys.Key("Caption", self.Caption, std::string(), NonEmptyStringForm{});
+    keys.Key("Alignment", self.Alignment, taLeftJustify, StoredAlignmentForm{});
+    keys.Int("WidthInMM", self.WidthInMM, 0, 1, 9999);
+    keys.Int("WidthInChars", self.WidthInChars, 0, 1, 9999);
+  }
 };
 
 /// Section of a field's choices: sectionPrefix + ".Field." + field id.

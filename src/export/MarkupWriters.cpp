@@ -9,7 +9,7 @@ namespace lw {
 
 HtmlWriterSettings MakeHtmlWriterSettings(const TExportSettings& settings,
                                           const TExportAssi& assi,
-                                          const MarkupPageSettings& page) {
+                                          const TPageSettings& page) {
   HtmlWriterSettings s;
   s.HeadTemplate = settings.HtmlHead;
   s.FootTemplate = settings.HtmlFoot;
@@ -23,12 +23,11 @@ HtmlWriterSettings MakeHtmlWriterSettings(const TExportSettings& settings,
 }
 
 RtfWriterSettings MakeRtfWriterSettings(const TExportSettings& settings,
-                                        const MarkupPageSettings& page) {
+                                        const TPageSettings& page) {
   RtfWriterSettings s;
   s.Fonts() = settings.Fonts();
+  s.PageSettings() = page;
   s.LinkColor = settings.LinkColor;
-  s.HeadFoot = page.HeadFoot;
-  s.Page = page.Page;
   s.FieldNamesDisplay = settings.FieldNamesDisplayType;
   return s;
 }
@@ -36,7 +35,7 @@ RtfWriterSettings MakeRtfWriterSettings(const TExportSettings& settings,
 std::unique_ptr<ExportWriter> MakeMarkupWriter(TExpFormat format,
                                                const TExportSettings& settings,
                                                const TExportAssi& assi,
-                                               const MarkupPageSettings& page) {
+                                               const TPageSettings& page) {
   switch (format) {
     case efHTML: return std::make_unique<HtmlWriter>(MakeHtmlWriterSettings(settings, assi, page));
     case efXML: return std::make_unique<XmlWriter>();

@@ -16,25 +16,19 @@ namespace lw {
 class TExportAssi;
 struct TExportSettings;
 
-/// What the writers take from the print tool: page header and footer, paper and margins.
-struct MarkupPageSettings {
-  TPageHeadFoot HeadFoot;
-  TPageGeometry Page;
-};
-
 /// The HTML writer's settings: templates and fonts from the window, template id and caption
 /// suppression from the component, header and footer from the page settings.
 HtmlWriterSettings MakeHtmlWriterSettings(const TExportSettings& settings,
                                           const TExportAssi& assi,
-                                          const MarkupPageSettings& page = {});
+                                          const TPageSettings& page = {});
 /// The RTF writer's settings: fonts and link colour from the window, the rest from the page.
 RtfWriterSettings MakeRtfWriterSettings(const TExportSettings& settings,
-                                        const MarkupPageSettings& page = {});
+                                        const TPageSettings& page = {});
 
 /// The writer of efHTML, efXML or efRTF; null for every other format.
 std::unique_ptr<ExportWriter> MakeMarkupWriter(TExpFormat format,
                                                const TExportSettings& settings,
                                                const TExportAssi& assi,
-                                               const MarkupPageSettings& page = {});
+                                               const TPageSettings& page = {});
 
 }  // namespace lw

@@ -1,7 +1,8 @@
 #pragma once
-// The page settings the markup writers share with the print tool: the page header and footer
-// (texts, alignments, borders) and the paper with its margins. The print tool owns and stores
-// them; a run hands a copy to the HTML and RTF writers.
+// The page settings the writers share with the print tool: the page header and footer (texts,
+// alignments, borders) and the paper with its margins. The print tool owns and stores them
+// (TLmPrintToolPlain::PageSettings); the writers' settings are built on TPageSettings, and the
+// report takes the geometry.
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,19 @@ struct TPageGeometry {
   int MarginRightMM = 10;
   int MarginTopMM = 10;
   int MarginBottomMM = 10;
+
+  /// The paper as it lies: width and height exchanged for landscape.
+  int OrientedWidthMM() const { return Landscape ? PaperHeightMM : PaperWidthMM; }
+  int OrientedHeightMM() const { return Landscape ? PaperWidthMM : PaperHeightMM; }
+};
+
+/// Header, footer and geometry of the pages: what every writer takes from the page setup.
+struct TPageSettings {
+  TPageHeadFoot HeadFoot;
+  TPageGeometry Page;
+
+  TPageSettings& PageSettings() { return *this; }
+  const TPageSettings& PageSettings() const { return *this; }
 };
 
 }  // namespace lw

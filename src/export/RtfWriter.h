@@ -24,10 +24,8 @@ enum RtfFontNo : int {
   kRtfFontPageFooter = 5,
 };
 
-struct RtfWriterSettings : TExportFonts {
+struct RtfWriterSettings : TExportFonts, TPageSettings {
   TColor LinkColor = RGBColor(0x1A, 0x0D, 0xAB);
-  TPageHeadFoot HeadFoot;
-  TPageGeometry Page;
   TFieldNamesDisplayType FieldNamesDisplay = fndCaption;
 };
 

@@ -45,15 +45,12 @@ int SectionNumber(std::string_view section, std::size_t prefixLength) {
 // ---------------------------------------------------------------------------- TLmProfile
 
 void TLmProfile::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  ini.WriteString(section, "Name", Name);
-  ini.WriteInteger(section, "ProfileID", ID);
+  SaveKeys(*this, ini, section);
   if (Data) Data->SaveToIni(ini, section + ".");
 }
 
 void TLmProfile::LoadFromIni(TCustomIniFile& ini, const std::string& section) {
-  Name = ini.ReadString(section, "Name", "(leer)");
-  const std::int64_t id = ini.ReadInteger(section, "ProfileID", 0);
-  ID = id > 0 && id <= 0x7fffffff ? static_cast<int>(id) : 0;
+  LoadKeys(*this, ini, section);
   if (Data) Data->LoadFromIni(ini, section + ".");
 }
 
@@ -90,8 +87,7 @@ std::string TLmProfiles::ProfileSection(const TLmProfile& profile) const {
 
 void TLmProfiles::LoadFromIni(TCustomIniFile& ini, std::string_view prefix) {
   SectionPrefix = std::string(prefix);
-  const std::int64_t maxId = ini.ReadInteger(SectionPrefix, "MaxID", 0);
-  MaxID = maxId > 0 && maxId <= 0x7fffffff ? static_cast<int>(maxId) : 0;
+  LoadKeys(*this, ini, SectionPrefix);
   if (HasDataObj)
     TLmObjectList<TLmProfile>::LoadFromIni(ini, prefix);
   else
@@ -107,14 +103,15 @@ void TLmProfiles::LoadHostStored(TCustomIniFile& ini) {
   for (const std::string& section : ini.ReadSections()) {
     if (!detail::IsNumberedSection(section, SectionPrefix)) continue;
     std::unique_ptr<TLmProfile> profile = CreateItem();
-    profile->Name = ini.ReadString(section, "Name", "(leer)");
+    IniKeyReader keys(ini, section);
+    TLmProfile::DeclareNameKey(*profile, keys);
     profile->ID = SectionNumber(section, SectionPrefix.size());
     Add(std::move(profile));
   }
 }
 
 void TLmProfiles::SaveToIni(TCustomIniFile& ini, std::string_view prefix) const {
-  ini.WriteInteger(prefix, "MaxID", MaxID);
+  SaveKeys(*this, ini, std::string(prefix));
   TLmObjectList<TLmProfile>::SaveToIni(ini, prefix);
 }
 
@@ -179,7 +176,8 @@ int TLmProfiles::ProfileSave(int index) {
   } else {
     TLmIni ini(FileName(), Messages);
     const std::string section = ProfileSection(profile);
-    ini.WriteString(section, "Name", profile.Name);
+    IniKeyWriter keys(ini, section);
+    TLmProfile::DeclareNameKey(profile, keys);
     if (OnProfileSave && OnProfileSave(profile, &ini, section)) result = index;
   }
   SetSaved(true);
@@ -246,7 +244,8 @@ bool TLmProfiles::ProfileRename(int index, const std::string& name) {
   // current settings belong to the current profile, not necessarily to the renamed one.
   if (!HasDataObj && !FileName().empty()) {
     TLmIni ini(FileName(), Messages);
-    ini.WriteString(ProfileSection(*Items(index)), "Name", newName);
+    IniKeyWriter keys(ini, ProfileSection(*Items(index)));
+    TLmProfile::DeclareNameKey(*Items(index), keys);
   }
   return true;
 }

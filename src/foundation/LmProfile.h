@@ -19,6 +19,7 @@
 #include "foundation/LmIni.h"
 #include "foundation/LmList.h"
 #include "foundation/Messages.h"
+#include "foundation/SettingsKeys.h"
 
 namespace lw {
 
@@ -30,6 +31,17 @@ class TLmProfile : public TLmPersistent {
   /// The settings of a profile of a data-object list (given by the list's OnCreateItem).
   std::unique_ptr<TLmPersistent> Data;
 
+  /// "Name" (default "(leer)"), the one key of a host-stored profile.
+  template <class Self, class Keys>
+  static void DeclareNameKey(Self& self, Keys& keys) {
+    keys.String("Name", self.Name, "(leer)");
+  }
+  /// "Name" and "ProfileID" (a number that is no ID reads as 0).
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys) {
+    DeclareNameKey(self, keys);
+    keys.Int("ProfileID", self.ID, 0, 1, 0x7fffffff);
+  }
   /// Writes "Name" and "ProfileID"; the data object writes into sections beginning with
   /// section + ".".
   void SaveToIni(TCustomIniFile& ini, const std::string& section) const override;
@@ -74,6 +86,11 @@ class TLmProfiles : public TLmObjectList<TLmProfile> {
 
   // --- state
   int MaxID = 0;
+  /// "MaxID" in the section named as the prefix (a number that is no ID reads as 0).
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys) {
+    keys.Int("MaxID", self.MaxID, 0, 1, 0x7fffffff);
+  }
   bool Loaded() const { return FLoaded; }
   /// True while the host's settings match the current profile as far as the list can tell.
   bool Saved() const { return FSaved; }

@@ -16,7 +16,13 @@
 // A key's form says how its value is stored; besides Bool, Int and String any form with
 //   T Read(TCustomIniFile&, std::string_view section, std::string_view key, const T& def)
 //   void Write(TCustomIniFile&, std::string_view section, std::string_view key, const T&)
-// can be passed to Key (enumerations by identifier, escaped texts, colours, dates).
+// can be passed to Key (enumerations by identifier, escaped texts, colours, fonts, dates). A
+// form whose Read takes a fifth argument, the member's value before reading, is given it: for
+// a stored value that means "keep what is there" (a format the list no longer offers).
+//
+// A key's default is what reading gives when the key is missing. Objects loaded over their
+// current state (a field whose stored choices apply only where a key is given) read with
+// IniKeyReader::Missing::KeepsValue instead: a missing key keeps the member as it is.
 
 #include <cstdint>
 #include <exception>
@@ -26,6 +32,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/Base64.h"
 #include "foundation/IniFile.h"
 
 namespace lw {
@@ -92,18 +99,69 @@ struct StringForm {
   }
 };
 
+/// An enumeration stored by its identifier. `FromText` gives its second argument for a text
+/// that names no value (and for a missing key, read as the empty text).
+template <class E>
+struct IdentifierForm {
+  const char* (*ToText)(E) = nullptr;
+  E (*FromText)(std::string_view, E) = nullptr;
+
+  E Read(TCustomIniFile& ini, std::string_view section, std::string_view key, E def) const {
+    return FromText(ini.ReadString(section, key, ""), def);
+  }
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             E value) const {
+    ini.WriteString(section, key, ToText(value));
+  }
+};
+
+/// Any bytes (blanks at the ends, line breaks) as Base64; a missing key or text that is no
+/// Base64 reads as the default.
+struct Base64TextForm {
+  std::string Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                   const std::string& def) const {
+    if (!ini.ValueExists(section, key)) return def;
+    const auto bytes = Base64Decode(ini.ReadString(section, key, ""));
+    return bytes ? std::string(bytes->begin(), bytes->end()) : def;
+  }
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             const std::string& value) const {
+    ini.WriteString(section, key, Base64Encode(value));
+  }
+};
+
+/// Text as it stands; an empty stored text reads as the default.
+struct NonEmptyStringForm {
+  std::string Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                   const std::string& def) const {
+    std::string value = ini.ReadString(section, key, "");
+    return value.empty() ? def : value;
+  }
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             const std::string& value) const {
+    ini.WriteString(section, key, value);
+  }
+};
+
+namespace detail {
+template <class Form, class T>
+concept ReadsOverValue = requires(const Form& form, TCustomIniFile& ini, const T& value) {
+  { form.Read(ini, std::string_view(), std::string_view(), value, value) };
+};
+}  // namespace detail
+
 /// The short forms every visitor offers; `Derived` supplies Key and InSection.
 template <class Derived>
 class KeyVisitor {
  public:
   template <class V>
-  void Bool(const char* name, V& value, bool def) {
+  void Bool(std::string_view name, V& value, bool def) {
     static_assert(std::is_same_v<std::remove_const_t<V>, bool>);
     Self().Key(name, value, def, BoolForm{});
   }
   /// An integer member of any width; `min`/`max` default to the member type's range.
   template <class V>
-  void Int(const char* name, V& value, std::remove_const_t<V> def,
+  void Int(std::string_view name, V& value, std::remove_const_t<V> def,
            std::int64_t min = std::numeric_limits<std::remove_const_t<V>>::min(),
            std::int64_t max = std::numeric_limits<std::remove_const_t<V>>::max(),
            OutOfRange fit = OutOfRange::Default) {
@@ -112,7 +170,7 @@ class KeyVisitor {
     Self().Key(name, value, def, IntForm<I>{min, max, fit});
   }
   template <class V>
-  void String(const char* name, V& value, std::string_view def) {
+  void String(std::string_view name, V& value, std::string_view def) {
     static_assert(std::is_same_v<std::remove_const_t<V>, std::string>);
     Self().Key(name, value, std::string(def), StringForm{});
   }
@@ -125,16 +183,23 @@ class KeyVisitor {
 /// does not fit its form (a date that is none) keeps the default.
 class IniKeyReader : public KeyVisitor<IniKeyReader> {
  public:
-  IniKeyReader(TCustomIniFile& ini, std::string section)
-      : FIni(ini), FSection(std::move(section)) {}
+  /// What a missing key (or one whose value does not fit) gives.
+  enum class Missing { GivesDefault, KeepsValue };
+
+  IniKeyReader(TCustomIniFile& ini, std::string section, Missing missing = Missing::GivesDefault)
+      : FIni(ini), FSection(std::move(section)), FMissing(missing) {}
 
   template <class T, class D, class Form>
-  void Key(const char* name, T& value, const D& def, const Form& form) {
+  void Key(std::string_view name, T& value, const D& def, const Form& form) {
     static_assert(!std::is_const_v<T>, "keys are read into a modifiable object");
+    T fallback = FMissing == Missing::KeepsValue ? T(value) : T(def);
     try {
-      value = form.Read(FIni, FSection, name, T(def));
+      if constexpr (detail::ReadsOverValue<Form, T>)
+        value = form.Read(FIni, FSection, name, fallback, value);
+      else
+        value = form.Read(FIni, FSection, name, fallback);
     } catch (const std::exception&) {
-      value = T(def);
+      value = std::move(fallback);
     }
   }
   /// The keys declared in `declare` live in `section` (for example "Settings" whatever
@@ -150,6 +215,7 @@ class IniKeyReader : public KeyVisitor<IniKeyReader> {
  private:
   TCustomIniFile& FIni;
   std::string FSection;
+  Missing FMissing;
 };
 
 /// Writes every declared key into its section, in the order of the declaration.
@@ -159,7 +225,7 @@ class IniKeyWriter : public KeyVisitor<IniKeyWriter> {
       : FIni(ini), FSection(std::move(section)) {}
 
   template <class T, class D, class Form>
-  void Key(const char* name, const T& value, const D&, const Form& form) {
+  void Key(std::string_view name, const T& value, const D&, const Form& form) {
     form.Write(FIni, FSection, name, value);
   }
   template <class F>
@@ -179,13 +245,18 @@ class IniKeyWriter : public KeyVisitor<IniKeyWriter> {
 class KeyDefaults : public KeyVisitor<KeyDefaults> {
  public:
   template <class T, class D, class Form>
-  void Key(const char*, T& value, const D& def, const Form&) {
+  void Key(std::string_view, T& value, const D& def, const Form&) {
     value = T(def);
   }
   template <class F>
   void InSection(const std::string&, F&& declare) {
     declare();
   }
+  /// Defaults belong to no section; sub-sections are named after this empty one.
+  const std::string& Section() const { return FSection; }
+
+ private:
+  std::string FSection;
 };
 
 /// Loads, saves and resets an object through its DeclareKeys.

@@ -151,9 +151,34 @@ TEST(SettingsFiles, TheProgramSettingsFileKeepsItsStoredForm) {
   CompareWithStored(StoredForm(dir, "Settings.ini"), "program.ini.txt");
 }
 
-TEST(SettingsFiles, ExportSettingsKeepTheirStoredForm) {
-  test::TestDir dir;
-  TExportSettings s;
+// The export window's state with every key off its default: settings, field choices, the
+// print tool's ".Print" and ".Page" and the PDF options.
+struct ExportState {
+  TExportSettings settings;
+  TExpFieldList fields;
+  TLmPrintTool tool;
+
+  ExportState() {
+    for (const char* name : {"Name", "Size"}) {
+      auto field = std::make_unique<TExpField>();
+      field->Name = name;
+      fields.Add(std::move(field));
+    }
+  }
+  void Save(TLmIni& ini, const std::string& section) {
+    settings.Save(ini, section, 1);
+    SaveFieldProps(fields, ini, section);
+    tool.SaveSettings(ini, section);
+  }
+  void Load(TLmIni& ini, const std::string& section) {
+    settings.Load(ini, section, 1);
+    LoadFieldProps(fields, ini, section, true, true);
+    tool.LoadSettings(ini, section);
+  }
+};
+
+void FillExportState(ExportState& e) {
+  TExportSettings& s = e.settings;
   s.ExpFormat = efCSV;
   s.CopyToClipBoard = true;
   s.Destination = "/tmp/liste.csv";
@@ -191,19 +216,15 @@ TEST(SettingsFiles, ExportSettingsKeepTheirStoredForm) {
   s.AutoPreview = false;
   s.PreviewTxtUseMonospaceFont = true;
 
-  TExpFieldList fields;
-  for (const char* name : {"Name", "Size"}) {
-    auto field = std::make_unique<TExpField>();
-    field->Name = name;
-    field->Caption = std::string(name) + " (Spalte)";
-    field->Selected = std::string(name) == "Name";
+  for (TExpField* field : e.fields) {
+    field->Caption = field->Name + " (Spalte)";
+    field->Selected = field->Name == "Name";
     field->Alignment = taRightJustify;
     field->WidthInMM = 33;
     field->WidthInChars = 17;
-    fields.Add(std::move(field));
   }
 
-  TLmPrintTool tool;
+  TLmPrintTool& tool = e.tool;
   tool.PageHead.Caption = "Kopf <Seite>";
   tool.PageFoot.Caption = "Fuß";
   tool.PrintFrame = true;
@@ -215,14 +236,164 @@ TEST(SettingsFiles, ExportSettingsKeepTheirStoredForm) {
   tool.PdfOptions.Values.Compression = 1;
   tool.PdfOptions.Values.AllowCopy = false;
   tool.PdfOptions.Values.JPEGQuality = 80;
+}
 
+// The page setup and PDF options with every key off its default, and a named PDF profile.
+void FillPageAndPdf(TLmPrintTool& tool) {
+  tool.PageHead = {};
+  tool.PageHead.Caption = "Liste <Seite> von Anna";
+  tool.PageHead.Alignment = taCenter;
+  tool.PageHead.Border = hfbTopBottom;
+  tool.PageHead.BackgroundColor = RGBColor(0x11, 0x22, 0x33);
+  tool.PageHead.Font = {"DejaVu Serif", 9, true, true, true, true, RGBColor(0xAA, 0, 0x10)};
+  tool.PageFoot.Caption = "Fuß";
+  tool.PageFoot.Alignment = taRightJustify;
+  tool.PageFoot.Border = hfbAll;
+  tool.Font.Name = "Liberation Mono";
+  tool.Font.Size = 8;
+  tool.Font.Underline = true;
+  tool.PrintFrame = true;
+  tool.PaperSize = pgsCustom;
+  tool.PageWidthCtrl = 100;
+  tool.PageHeightCtrl = 150;
+  tool.SetLandscape(false);
+  tool.SetMarginLeft(5);
+  tool.SetMarginRight(6);
+  tool.SetMarginTop(7);
+  tool.SetMarginBottom(8);
+
+  TPdfOptionValues& v = tool.PdfOptions.Values;
+  v.Author = "Anna";
+  v.Title = "Bilder, \"alle\"";
+  v.Subject = "Fotos";
+  v.Keywords = "a;b";
+  v.UseCreationDate = true;
+  v.HideToolbar = true;
+  v.HideWindowUI = true;
+  v.CenterWindow = true;
+  v.FitWindow = true;
+  v.PageLayout = 3;
+  v.PageMode = 2;
+  v.AutoLaunch = true;
+  v.ProtectionEnabled = true;
+  v.AllowPrint = false;
+  v.AllowModify = false;
+  v.AllowModifyAnno = false;
+  v.AllowExtractInfo = false;
+  v.AllowAssemble = false;
+  v.AllowFillAnnotation = false;
+  v.ImagesToJPEG = false;
+  v.ResampleJPEG = false;
+  v.PageSize = 4;
+  v.PageOrientation = 1;
+  v.Cols = 2;
+  v.UsePageNo = true;
+  v.PageNoPos = 3;
+  v.LineSpacing = "1,5";
+  v.MarginLeft = "11";
+  v.MarginRight = "12";
+  v.MarginTop = "13";
+  v.MarginBottom = "14";
+  v.FontTextFile = {"Courier", 12, true, true, false, false, RGBColor(0, 0x80, 0)};
+  v.FontHeader = {"Arial", 14, false, false, true, true, RGBColor(0, 0, 0xFF)};
+  v.FontFooter.Name = "Times";
+  v.HeaderText = "Kopf";
+  v.FooterText = "Fuß";
+  v.HeaderBorder = 1;
+  v.FooterBorder = 4;
+  v.HeaderAlignment = 2;
+  v.FooterAlignment = 1;
+  tool.PdfOptions.ActivePage = 3;
+}
+
+TEST(SettingsFiles, ExportSettingsKeepTheirStoredForm) {
+  test::TestDir dir;
+  ExportState e;
+  FillExportState(e);
   {
     TLmIni ini(dir / "Settings.ini");
-    s.Save(ini, std::string(kExportSettingsSection), 1);
-    SaveFieldProps(fields, ini, std::string(kExportSettingsSection));
-    tool.SaveSettings(ini, std::string(kExportSettingsSection));
+    e.Save(ini, std::string(kExportSettingsSection));
   }
-  CompareWithStored(StoredForm(dir, "Settings.ini"), "export.ini.txt");
+  const std::string stored = StoredForm(dir, "Settings.ini");
+  CompareWithStored(stored, "export.ini.txt");
+
+  // Read back and written again: the same bytes.
+  ExportState back;
+  {
+    TLmIni ini(dir / "Settings.ini");
+    back.Load(ini, std::string(kExportSettingsSection));
+  }
+  {
+    TLmIni ini(dir / "Wieder.ini");
+    back.Save(ini, std::string(kExportSettingsSection));
+  }
+  EXPECT_EQ(StoredForm(dir, "Wieder.ini"), stored);
+}
+
+TEST(SettingsFiles, PageSetupAndPdfOptionsKeepTheirStoredForm) {
+  test::TestDir dir;
+  ScriptedMessages messages;
+  messages.TextAnswers = {std::string("Mein Profil"), std::string("Mein Profil")};
+  {
+    ExportState e;
+    FillPageAndPdf(e.tool);
+    TLmIni ini(dir / "Settings.ini");
+    e.tool.SaveSettings(ini, "ExportProfile7");
+    e.tool.PdfOptions.Init(ini, "ExportProfile7.PDF");
+    FillPageAndPdf(e.tool);
+    ASSERT_TRUE(e.tool.PdfOptions.SaveProfileAs(ini, messages));
+    e.tool.SaveSettings(ini, "ExportProfile7");
+  }
+  const std::string stored = StoredForm(dir, "Settings.ini");
+  CompareWithStored(stored, "page.ini.txt");
+
+  ExportState back;
+  {
+    TLmIni ini(dir / "Settings.ini");
+    back.tool.LoadSettings(ini, "ExportProfile7");
+    back.tool.PdfOptions.LoadProfile(ini);
+    TLmIni again(dir / "Wieder.ini");
+    back.tool.SaveSettings(again, "ExportProfile7");
+    back.tool.PdfOptions.Selected = 0;
+    ASSERT_FALSE(back.tool.PdfOptions.Profiles.empty());
+    back.tool.PdfOptions.LoadProfile(ini);
+    ASSERT_TRUE(back.tool.PdfOptions.RenameProfile(again, messages));  // keeps its name
+  }
+  EXPECT_EQ(StoredForm(dir, "Wieder.ini"), stored);
+}
+
+// Values written by hand or by older versions: missing keys, numbers out of range, a format
+// the window does not offer, the other colour form, margins that are no number. What they
+// read as shows in what is written back.
+TEST(SettingsFiles, OddStoredValuesReadAsBefore) {
+  test::TestDir dir;
+  const std::string odd =
+      "[E]\r\nCsvReplaceLbWith=!!kein base64\r\nCsvEncoding=utf8WOBOM\r\nImageFormat=9\r\n"
+      "ExpFormat=efWord\r\nFieldNamesDisplayType=fndGibtEsNicht\r\nCopies=0\r\n"
+      "LineSpacing=1000\r\nFontHeader.Name=Arial Black\r\nFontHeader.Size=0\r\n"
+      "FontHeader.Color=x102030\r\nFontGroupHeader.Style= b ,i,X\r\n"
+      "FontGroupHeader.Color=4294967295\r\nFontLinesOdd.Color=zz\r\n"
+      "FontLinesOdd.BackgroundColor=GGHHII\r\nPageHeader.Style=\r\nLinkColor=12\r\n"
+      "[E.CSV]\r\nSepField2=tab\r\nSepText2=\r\n"
+      "[E.CsvClipboard]\r\nHasFieldNames=ja\r\n"
+      "[E.DestFile]\r\nCount=40\r\n0=/a\r\n1=\r\n2=/b\r\n"
+      "[E.HTMLCodeHead_1]\r\n0=\"ohne Marke\r\n1=\"a\",\"b\"\r\n"
+      "[E.Print.PageHead]\r\nBorder=HFBALL\r\nAlignment=taGibtEsNicht\r\nBackgroundColor=\r\n"
+      "Font.Name=\r\nFont.Size=5000\r\nFont.Style=BIUS\r\nFont.Color=-5\r\n"
+      "[E.Print]\r\nPrintFrame=2\r\nFont.Color=X00FF00\r\n"
+      "[E.Page]\r\nPaperSize=pgsA9\r\nOrientationPortrait=0\r\nPageWidth=-3\r\nMarginTop=x\r\n"
+      "[E.PDF]\r\nActivePage=9\r\nPageLayout=7\r\nPageMode=-1\r\nCompression=5\r\n"
+      "JPEGQuality=300\r\nPageSize=abc\r\nLineSpacing=\r\nMarginLeft=abc\r\nMarginTop=12mm\r\n"
+      "FontTextFile.Style=U, S, B\r\nFontHeader.Size=12\r\nFontFooter.Name=\r\n";
+  dir.WriteFile("Alt.ini", EncodeText(odd, TextEncoding::Utf16LE, true));
+  ExportState e;
+  {
+    TLmIni ini(dir / "Alt.ini");
+    e.Load(ini, "E");
+    TLmIni again(dir / "Neu.ini");
+    e.Save(again, "E");
+  }
+  CompareWithStored(StoredForm(dir, "Neu.ini"), "odd-read.ini.txt");
 }
 
 }  // namespace

@@ -150,9 +150,8 @@ TEST(ExportSettingsTest, FontColourInEitherStoredForm) {
   TLmMemIniFile ini("");
   ini.WriteString("S", "F.Color", "x102030");  // RRGGBB
   ini.WriteString("S", "G.Color", "255");
-  TExportFont f, g;
-  f.LoadFromIni(ini, "S", "F");
-  g.LoadFromIni(ini, "S", "G");
+  const TExportFont f = ExportFontForm{}.Read(ini, "S", "F", TExportFont{});
+  const TExportFont g = ExportFontForm{}.Read(ini, "S", "G", TExportFont{});
   EXPECT_EQ(f.Color, RGBColor(0x10, 0x20, 0x30));
   EXPECT_EQ(g.Color, RGBColor(255, 0, 0));
 }

@@ -168,7 +168,7 @@ class HtmlExport : public ExportFixture {
     return bytes.substr(9, bytes.size() - 9 - 6);
   }
 
-  MarkupPageSettings page;
+  TPageSettings page;
 };
 
 TEST_F(HtmlExport, GroupedTableMatchesTheGoldenPage) {

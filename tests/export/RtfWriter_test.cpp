@@ -88,7 +88,7 @@ class RtfExport : public ExportFixture {
     };
   }
 
-  MarkupPageSettings page;
+  TPageSettings page;
 };
 
 TEST_F(RtfExport, GroupedTableMatchesTheGoldenDocument) {

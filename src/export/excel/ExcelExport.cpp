@@ -80,10 +80,10 @@ std::optional<double> ParseDisplayNumber(std::string_view text, const FormatSett
 
 ExcelWriterSettings MakeExcelWriterSettings(const TExportSettings& settings,
                                             const TExportAssi& assi,
-                                            const TPageHeadFoot& headFoot) {
+                                            const TPageSettings& page) {
   ExcelWriterSettings s;
   s.Fonts() = settings.Fonts();
-  s.HeadFoot = headFoot;
+  s.PageSettings() = page;
   s.FieldNamesDisplay = settings.FieldNamesDisplayType;
   s.ForceHideHeader = assi.ForceHideHeader;
   s.Format = GlobalFormatSettings();
@@ -333,17 +333,17 @@ bool ExcelWriter::Finish(ExportRunState& run) {
   return true;
 }
 
-void AddExcelWriterFactory(ExportServices& services, std::function<TPageHeadFoot()> headFoot) {
+void AddExcelWriterFactory(ExportServices& services, std::function<TPageSettings()> page) {
   auto previous = std::move(services.WriterFactory);
   ExportServices* owner = &services;
-  services.WriterFactory = [owner, previous = std::move(previous), headFoot = std::move(headFoot)](
+  services.WriterFactory = [owner, previous = std::move(previous), page = std::move(page)](
                                TExpFormat format, const TExportSettings& settings,
                                TExportAssi& assi) -> std::unique_ptr<ExportWriter> {
     if (format != efExcel) {
       if (previous) return previous(format, settings, assi);
       return MakeMarkupWriter(format, settings, assi);
     }
-    ExcelWriterSettings s = MakeExcelWriterSettings(settings, assi, headFoot ? headFoot() : TPageHeadFoot{});
+    ExcelWriterSettings s = MakeExcelWriterSettings(settings, assi, page ? page() : TPageSettings{});
     s.OnProgressStart = [owner](int maximum) {
       if (owner->OnProgressStart) owner->OnProgressStart(maximum);
     };

@@ -53,9 +53,8 @@ void ApplyExportFont(const TExportFont& font, TLmExcelStyle& style);
 std::optional<double> ParseDisplayNumber(std::string_view text, const FormatSettings& format);
 
 /// What the Excel writer takes from the export window, the component and the page settings.
-struct ExcelWriterSettings : TExportFonts {
-  /// Page header and footer texts, alignments and borders (kept by the print tool).
-  TPageHeadFoot HeadFoot;
+/// The page settings are the print tool's; the workbook uses the header and footer.
+struct ExcelWriterSettings : TExportFonts, TPageSettings {
   TFieldNamesDisplayType FieldNamesDisplay = fndCaption;
   /// The component suppresses the caption row.
   bool ForceHideHeader = false;
@@ -71,11 +70,10 @@ struct ExcelWriterSettings : TExportFonts {
   std::function<void(int position)> OnProgress;
 };
 
-/// The writer's settings from the export window and the component; the page header and footer
-/// come from the page settings.
+/// The writer's settings from the export window, the component and the page settings.
 ExcelWriterSettings MakeExcelWriterSettings(const TExportSettings& settings,
                                             const TExportAssi& assi,
-                                            const TPageHeadFoot& headFoot = {});
+                                            const TPageSettings& page = {});
 
 /// The writer of efExcel. It fills its own workbook (no line sink) and saves it in Finish.
 class ExcelWriter : public ExportWriter {
@@ -146,10 +144,10 @@ class ExcelWriter : public ExportWriter {
 
 /// Makes the runs of `services` write efExcel with the Excel writer: the writer factory
 /// answers efExcel itself and hands every other format to the factory set before (or to the
-/// HTML, XML and RTF writers when there was none). `headFoot` gives the page header and footer
-/// at the start of each run (none: empty). The save's progress goes to the services' progress
+/// HTML, XML and RTF writers when there was none). `page` gives the page settings at the start
+/// of each run (none: empty header and footer). The save's progress goes to the services' progress
 /// events. `services` must outlive its runs.
 void AddExcelWriterFactory(ExportServices& services,
-                           std::function<TPageHeadFoot()> headFoot = {});
+                           std::function<TPageSettings()> page = {});
 
 }  // namespace lw

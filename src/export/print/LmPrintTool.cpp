@@ -214,12 +214,9 @@ void AttachPrintTool(ExportServices& services, TLmPrintTool& tool) {
   };
   services.WriterFactory = [t](TExpFormat format, const TExportSettings& settings,
                                TExportAssi& assi) -> std::unique_ptr<ExportWriter> {
-    MarkupPageSettings page;
-    page.HeadFoot = t->HeadFoot();
-    page.Page = t->PageGeometry();
-    return MakeMarkupWriter(format, settings, assi, page);
+    return MakeMarkupWriter(format, settings, assi, t->PageSettings());
   };
-  AddExcelWriterFactory(services, [t] { return t->HeadFoot(); });
+  AddExcelWriterFactory(services, [t] { return t->PageSettings(); });
 }
 
 }  // namespace lw

@@ -97,10 +97,14 @@ const char* HeadFootBorderToStr(THeadFootBorder border) {
   return border <= hfbAll ? kBorderNames[border] : "hfbNone";
 }
 
-THeadFootBorder StrToHeadFootBorder(std::string_view text) {
+THeadFootBorder StrToHeadFootBorder(std::string_view text, THeadFootBorder def) {
   for (int i = 0; i <= hfbAll; ++i)
     if (EqualNoCase(text, kBorderNames[i])) return static_cast<THeadFootBorder>(i);
-  return hfbNone;
+  return def;
+}
+
+TLMPaperSize StrToPaperSize(std::string_view text, TLMPaperSize def) {
+  return StrToPaperSize(text).value_or(def);
 }
 
 int TComboModel::IndexOfData(int data) const {
@@ -117,10 +121,18 @@ int TComboModel::IndexOf(std::string_view item) const {
 
 // ------------------------------------------------------------------------------ fonts
 
-void WritePrintFont(TCustomIniFile& ini, const std::string& section, const std::string& key,
-                    const TExportFont& font) {
-  ini.WriteString(section, key + ".Name", font.Name);
-  ini.WriteInteger(section, key + ".Size", font.Size);
+TExportFont PrintFont(int size) {
+  TExportFont font;
+  font.Size = size;
+  font.Color = clBlack;
+  return font;
+}
+
+void PrintFontForm::Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                          const TExportFont& font) const {
+  const std::string prefix(key);
+  ini.WriteString(section, prefix + ".Name", font.Name);
+  ini.WriteInteger(section, prefix + ".Size", font.Size);
   std::string style;
   auto add = [&style](bool on, const char* letter) {
     if (!on) return;
@@ -131,17 +143,21 @@ void WritePrintFont(TCustomIniFile& ini, const std::string& section, const std::
   add(font.Italic, "I");
   add(font.Underline, "U");
   add(font.StrikeOut, "S");
-  ini.WriteString(section, key + ".Style", style);
-  ini.WriteInteger(section, key + ".Color", ResolveColor(font.Color));
+  ini.WriteString(section, prefix + ".Style", style);
+  ini.WriteInteger(section, prefix + ".Color", ResolveColor(font.Color));
 }
 
-TExportFont ReadPrintFont(TCustomIniFile& ini, const std::string& section, const std::string& key) {
-  TExportFont font;
-  font.Name = ini.ReadString(section, key + ".Name", "Arial");
-  if (font.Name.empty()) font.Name = "Arial";
-  font.Size = static_cast<int>(ini.ReadInteger(section, key + ".Size", 12));
-  if (font.Size <= 0 || font.Size > 1000) font.Size = 12;
-  const std::string style = ini.ReadString(section, key + ".Style", "");
+TExportFont PrintFontForm::Read(TCustomIniFile& ini, std::string_view section,
+                                std::string_view key, const TExportFont& def) const {
+  const std::string prefix(key);
+  TExportFont font = def;
+  font.Name = ini.ReadString(section, prefix + ".Name", def.Name);
+  if (font.Name.empty()) font.Name = def.Name;
+  if (ini.ValueExists(section, prefix + ".Size")) {
+    font.Size = static_cast<int>(ini.ReadInteger(section, prefix + ".Size", 12));
+    if (font.Size <= 0 || font.Size > 1000) font.Size = 12;
+  }
+  const std::string style = ini.ReadString(section, prefix + ".Style", "");
   for (std::size_t i = 0; i < style.size(); ++i) {
     switch (std::toupper(static_cast<unsigned char>(style[i]))) {
       case 'B': font.Bold = true; break;
@@ -151,8 +167,8 @@ TExportFont ReadPrintFont(TCustomIniFile& ini, const std::string& section, const
       default: break;
     }
   }
-  font.Color = clBlack;
-  const std::string color = ini.ReadString(section, key + ".Color", "");
+  if (BoldItalicOnly) font.Underline = font.StrikeOut = false;
+  const std::string color = ini.ReadString(section, prefix + ".Color", "");
   if (!color.empty() && (color[0] == 'x' || color[0] == 'X')) {
     unsigned value = 0;
     const auto [end, ec] = std::from_chars(color.data() + 1, color.data() + color.size(), value, 16);
@@ -188,22 +204,6 @@ std::string TPrintHeadFoot::PageText(int page, std::string_view placeholder) con
   }
   out.append(Caption, pos, std::string::npos);
   return out;
-}
-
-void TPrintHeadFoot::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  ini.WriteString(section, "Caption", Caption);
-  ini.WriteString(section, "Border", HeadFootBorderToStr(Border));
-  ini.WriteString(section, "Alignment", AlignmentToStr(Alignment));
-  ini.WriteString(section, "BackgroundColor", ColorToBgrHex(BackgroundColor == clNone ? clWhite : BackgroundColor));
-  WritePrintFont(ini, section, "Font", Font);
-}
-
-void TPrintHeadFoot::LoadFromIni(TCustomIniFile& ini, const std::string& section) {
-  Caption = ini.ReadString(section, "Caption", "");
-  Border = StrToHeadFootBorder(ini.ReadString(section, "Border", "hfbNone"));
-  Alignment = StrToAlignment(ini.ReadString(section, "Alignment", "taLeftJustify"), taLeftJustify);
-  BackgroundColor = BgrHexToColor(ini.ReadString(section, "BackgroundColor", "")).value_or(clWhite);
-  Font = ReadPrintFont(ini, section, "Font");
 }
 
 // ------------------------------------------------------------------------------ the tool
@@ -385,8 +385,9 @@ void TLmPrintToolPlain::GetPageSize(int& width, int& height) const {
 }
 
 void TLmPrintToolPlain::GetPageSizeOrientation(int& width, int& height, bool minusMargin) const {
-  GetPageSize(width, height);
-  if (Landscape() && !IsCustomFmt(PaperSize)) std::swap(width, height);
+  const TPageGeometry page = PageGeometry();
+  width = page.OrientedWidthMM();
+  height = page.OrientedHeightMM();
   if (minusMargin) {
     width -= FMarginLeft + FMarginRight;
     height -= FMarginTop + FMarginBottom;
@@ -418,26 +419,18 @@ TPageHeadFoot TLmPrintToolPlain::HeadFoot() const {
 }
 
 void TLmPrintToolPlain::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-  if (UseHeadFoot) {
-    PageFoot.SaveToIni(ini, section + ".PageFoot");
-    PageHead.SaveToIni(ini, section + ".PageHead");
-  }
-  ini.WriteString(section, "Printer", PrinterName);
+  SaveKeys(*this, ini, section);
   ini.EraseSection("ColorPrinters");
   int i = 0;
   for (const auto& [name, color] : ColorPrinters)
     ini.WriteString("ColorPrinters", std::to_string(i++), std::string(color ? "1;" : "0;") + name);
   WriteNameNumberList(ini, section + "OutputBin", SavedBin);
   WriteNameNumberList(ini, section + "Duplex", SavedDuplex);
-  ini.WriteBool(section, "PrintFrame", PrintFrame);
-  WritePrintFont(ini, section, "Font", Font);
 }
 
 void TLmPrintToolPlain::LoadFromIni(TCustomIniFile& ini, const std::string& section) {
-  if (UseHeadFoot) {
-    PageFoot.LoadFromIni(ini, section + ".PageFoot");
-    PageHead.LoadFromIni(ini, section + ".PageHead");
-  }
+  LoadKeys(*this, ini, section);  // PrinterName is the stored name until a printer is chosen
+  const std::string stored = PrinterName;
   FillPrinters();
   ColorPrinters.clear();
   for (const std::string& entry : ReadNumberedKeys(ini, "ColorPrinters")) {
@@ -449,7 +442,6 @@ void TLmPrintToolPlain::LoadFromIni(TCustomIniFile& ini, const std::string& sect
   SavedDuplex = ReadNameNumberList(ini, section + "Duplex");
   if (FHasPrinters) {
     // The stored printer; else the default printer; else the first.
-    const std::string stored = ini.ReadString(section, "Printer", "");
     int index = PrinterCtrl.IndexOf(stored);
     if (index < 0 && FPrinters) index = PrinterCtrl.IndexOf(FPrinters->DefaultPrinter());
     if (index < 0) index = 0;
@@ -457,49 +449,51 @@ void TLmPrintToolPlain::LoadFromIni(TCustomIniFile& ini, const std::string& sect
   } else {
     ApplyPrinter(-1);
   }
-  PrintFrame = ini.ReadBool(section, "PrintFrame", false);
-  Font = ReadPrintFont(ini, section, "Font");
 }
 
-void TLmPrintToolPlain::SavePageToIni(TCustomIniFile& ini, const std::string& section) const {
-  ini.WriteString(section, "PaperSize", PaperSizeToStr(PaperSize));
-  ini.WriteBool(section, "OrientationPortrait", OrientationCtrl.ItemIndex == 0);
-  ini.WriteInteger(section, "PageWidth", PageWidthCtrl);
-  ini.WriteInteger(section, "PageHeight", PageHeightCtrl);
-  ini.WriteInteger(section, "MarginLeft", FMarginLeft);
-  ini.WriteInteger(section, "MarginRight", FMarginRight);
-  ini.WriteInteger(section, "MarginTop", FMarginTop);
-  ini.WriteInteger(section, "MarginBottom", FMarginBottom);
+TStoredPage TLmPrintToolPlain::StoredPage() const {
+  return {PaperSize,     OrientationCtrl.ItemIndex == 0, PageWidthCtrl, PageHeightCtrl,
+          FMarginLeft,   FMarginRight,                   FMarginTop,    FMarginBottom};
 }
 
-void TLmPrintToolPlain::LoadPageFromIni(TCustomIniFile& ini, const std::string& section,
-                                        TLMPaperSize paperSizeDef, int defMargin, bool loadLabels) {
-  (void)loadLabels;  // one column, no labels: this program prints no label sheets
+void TLmPrintToolPlain::ApplyStoredPage(const TStoredPage& page) {
   const bool saved = FSuppress;
   FSuppress = true;
   // 1. Paper size.
-  const TLMPaperSize wanted =
-      StrToPaperSize(ini.ReadString(section, "PaperSize", "")).value_or(paperSizeDef);
-  int index = PaperSizeCtrl.IndexOfData(wanted);
+  int index = PaperSizeCtrl.IndexOfData(page.PaperSize);
   if (index < 0) index = PaperSizeCtrl.Count() > 0 ? 0 : -1;
   PaperSizeCtrl.ItemIndex = index;
-  PaperSize = index >= 0 ? static_cast<TLMPaperSize>(PaperSizeCtrl.Data[static_cast<std::size_t>(index)]) : wanted;
+  PaperSize = index >= 0 ? static_cast<TLMPaperSize>(PaperSizeCtrl.Data[static_cast<std::size_t>(index)])
+                         : page.PaperSize;
   CustomSizeEnabled = PaperSize == pgsCustom;
   Fire(OnPaperSizeChanged);
   // 2. Orientation.
-  bool portrait = ini.ReadBool(section, "OrientationPortrait", true);
+  bool portrait = page.OrientationPortrait;
   if (portrait && !PortraitPossible) portrait = false;
   if (!portrait && !LandscapePossible) portrait = true;
   OrientationCtrl.ItemIndex = portrait ? 0 : 1;
   Fire(OnOrientationChanged);
   FSuppress = saved;
   // 3./4. Custom size and margins, without events.
-  PageWidthCtrl = static_cast<int>(ini.ReadInteger(section, "PageWidth", 210));
-  PageHeightCtrl = static_cast<int>(ini.ReadInteger(section, "PageHeight", 297));
-  FMarginLeft = static_cast<int>(ini.ReadInteger(section, "MarginLeft", defMargin));
-  FMarginRight = static_cast<int>(ini.ReadInteger(section, "MarginRight", defMargin));
-  FMarginTop = static_cast<int>(ini.ReadInteger(section, "MarginTop", defMargin));
-  FMarginBottom = static_cast<int>(ini.ReadInteger(section, "MarginBottom", defMargin));
+  PageWidthCtrl = page.PageWidth;
+  PageHeightCtrl = page.PageHeight;
+  FMarginLeft = page.MarginLeft;
+  FMarginRight = page.MarginRight;
+  FMarginTop = page.MarginTop;
+  FMarginBottom = page.MarginBottom;
+}
+
+void TLmPrintToolPlain::SavePageToIni(TCustomIniFile& ini, const std::string& section) const {
+  SaveKeys(StoredPage(), ini, section);
+}
+
+void TLmPrintToolPlain::LoadPageFromIni(TCustomIniFile& ini, const std::string& section,
+                                        TLMPaperSize paperSizeDef, int defMargin, bool loadLabels) {
+  (void)loadLabels;  // one column, no labels: this program prints no label sheets
+  TStoredPage page;
+  IniKeyReader keys(ini, section);
+  TStoredPage::DeclareKeys(page, keys, paperSizeDef, defMargin);
+  ApplyStoredPage(page);
 }
 
 void TLmPrintToolPlain::Assign(const TLmPrintToolPlain& source) {

@@ -36,14 +36,16 @@ enum TLMPaperSize : std::uint8_t { pgsA0, pgsA1, pgsA2, pgsA3, pgsA4, pgsA5, pgs
 
 const char* PaperSizeToStr(TLMPaperSize size);
 std::optional<TLMPaperSize> StrToPaperSize(std::string_view text);
+/// An unknown identifier gives `def`.
+TLMPaperSize StrToPaperSize(std::string_view text, TLMPaperSize def);
 /// Width x height in mm, portrait; pgsCustom gives 0 x 0.
 void PaperSizeToMM(TLMPaperSize size, int& width, int& height);
 /// The sizes not exchanged for landscape: pgsA6emu and pgsCustom.
 bool IsCustomFmt(TLMPaperSize size);
 
 const char* HeadFootBorderToStr(THeadFootBorder border);
-/// Unknown text gives hfbNone.
-THeadFootBorder StrToHeadFootBorder(std::string_view text);
+/// Unknown text gives `def`.
+THeadFootBorder StrToHeadFootBorder(std::string_view text, THeadFootBorder def = hfbNone);
 
 /// The texts of the lists the tool fills.
 namespace print_text {
@@ -82,6 +84,23 @@ struct TComboModel {
 /// Three states of the colour-printer check box.
 enum class TCheckState { Unchecked, Checked, Grayed };
 
+/// The font keys of the print settings under the key K: K.Name, K.Size, K.Style ("B, I, U,
+/// S"), K.Color (decimal, system colours resolved; "x" + RRGGBB is read too); no background
+/// keys. A missing key gives the default's part, so does an empty name; a size outside 1..1000
+/// gives 12 points; the letters B, I, U, S anywhere in K.Style set the style. With
+/// `BoldItalicOnly` underline and strike-out are never read.
+struct PrintFontForm {
+  bool BoldItalicOnly = false;
+
+  TExportFont Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                   const TExportFont& def) const;
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             const TExportFont& value) const;
+};
+
+/// Arial of `size` points, black, no style: the default of the print settings' fonts.
+TExportFont PrintFont(int size);
+
 /// A page header or footer. The caption's page-number placeholder is replaced at print time.
 struct TPrintHeadFoot {
   std::string Caption;
@@ -94,18 +113,54 @@ struct TPrintHeadFoot {
   TPrintHeadFoot();
   /// The caption with every `placeholder` (letter case ignored) replaced by the page number.
   std::string PageText(int page, std::string_view placeholder = "<seite>") const;
-  void SaveToIni(TCustomIniFile& ini, const std::string& section) const;
-  /// Defaults: empty caption, hfbNone, left, white background, Arial 12 black.
-  void LoadFromIni(TCustomIniFile& ini, const std::string& section);
+  /// "Caption", "Border", "Alignment", "BackgroundColor" (no background is written as white),
+  /// "Font.*"; missing keys read as an empty caption, hfbNone, left, white, Arial 12 black.
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys) {
+    keys.String("Caption", self.Caption, "");
+    keys.Key("Border", self.Border, hfbNone,
+             IdentifierForm<THeadFootBorder>{HeadFootBorderToStr, StrToHeadFootBorder});
+    keys.Key("Alignment", self.Alignment, taLeftJustify, StoredAlignmentForm{});
+    keys.Key("BackgroundColor", self.BackgroundColor, clWhite, BgrColorForm{});
+    keys.Key("Font", self.Font, PrintFont(12), PrintFontForm{});
+  }
+  void SaveToIni(TCustomIniFile& ini, const std::string& section) const {
+    SaveKeys(*this, ini, section);
+  }
+  void LoadFromIni(TCustomIniFile& ini, const std::string& section) {
+    LoadKeys(*this, ini, section);
+  }
   bool operator==(const TPrintHeadFoot&) const = default;
 };
 
-/// Font keys of the print settings: key + ".Name", ".Size", ".Style" ("B, I, U, S"),
-/// ".Color" (decimal; "x" + RRGGBB is read too).
-void WritePrintFont(TCustomIniFile& ini, const std::string& section, const std::string& key,
-                    const TExportFont& font);
-/// Missing keys give Arial 12, no style, black.
-TExportFont ReadPrintFont(TCustomIniFile& ini, const std::string& section, const std::string& key);
+/// The page part of the print settings as it is stored: the paper by identifier, the
+/// orientation, the custom size and the margins in millimetres. The tool turns it into the
+/// choices of its lists (a size the list does not offer, an orientation that is not possible).
+struct TStoredPage {
+  TLMPaperSize PaperSize = pgsA4;
+  bool OrientationPortrait = true;
+  int PageWidth = 210;
+  int PageHeight = 297;
+  int MarginLeft = 10;
+  int MarginRight = 10;
+  int MarginTop = 10;
+  int MarginBottom = 10;
+
+  /// The keys with the paper size and margin a missing key gives.
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys, TLMPaperSize paperSizeDef = pgsA4,
+                          int marginDef = 10) {
+    keys.Key("PaperSize", self.PaperSize, paperSizeDef,
+             IdentifierForm<TLMPaperSize>{PaperSizeToStr, StrToPaperSize});
+    keys.Bool("OrientationPortrait", self.OrientationPortrait, true);
+    keys.Int("PageWidth", self.PageWidth, 210);
+    keys.Int("PageHeight", self.PageHeight, 297);
+    keys.Int("MarginLeft", self.MarginLeft, marginDef);
+    keys.Int("MarginRight", self.MarginRight, marginDef);
+    keys.Int("MarginTop", self.MarginTop, marginDef);
+    keys.Int("MarginBottom", self.MarginBottom, marginDef);
+  }
+};
 
 class TLmPrintToolPlain {
  public:
@@ -207,10 +262,32 @@ class TLmPrintToolPlain {
   TPageGeometry PageGeometry() const;
   /// Header and footer texts, alignments and borders as the markup writers take them.
   TPageHeadFoot HeadFoot() const;
+  /// Both, as every writer's settings hold them.
+  TPageSettings PageSettings() const { return {HeadFoot(), PageGeometry()}; }
 
   // --- settings
+  /// The keys of the print part: header and footer in the sub-sections ".PageFoot" and
+  /// ".PageHead" (when UseHeadFoot), "Printer" (the stored name; loading then selects it, the
+  /// default printer or the first), "PrintFrame", "Font.*". The per-printer lists
+  /// ("ColorPrinters", S + "OutputBin", S + "Duplex") are numbered keys of their own.
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys) {
+    if (self.UseHeadFoot) {
+      keys.InSection(keys.Section() + ".PageFoot",
+                     [&] { TPrintHeadFoot::DeclareKeys(self.PageFoot, keys); });
+      keys.InSection(keys.Section() + ".PageHead",
+                     [&] { TPrintHeadFoot::DeclareKeys(self.PageHead, keys); });
+    }
+    keys.String("Printer", self.PrinterName, "");
+    keys.Bool("PrintFrame", self.PrintFrame, false);
+    keys.Key("Font", self.Font, PrintFont(12), PrintFontForm{});
+  }
   void SaveToIni(TCustomIniFile& ini, const std::string& section) const;
   void LoadFromIni(TCustomIniFile& ini, const std::string& section);
+  /// The page part as it is stored, and its application to the lists (paper size first,
+  /// then the orientation, each with its event; the custom size and margins without).
+  TStoredPage StoredPage() const;
+  void ApplyStoredPage(const TStoredPage& page);
   void SavePageToIni(TCustomIniFile& ini, const std::string& section) const;
   void LoadPageFromIni(TCustomIniFile& ini, const std::string& section,
                        TLMPaperSize paperSizeDef = pgsA4, int defMargin = 10,

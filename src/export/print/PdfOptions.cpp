@@ -27,14 +27,6 @@ bool DeriveKey(std::string_view secret, const unsigned char* salt, unsigned char
                            static_cast<int>(kSaltSize), kIterations, EVP_sha256(), 44, out) == 1;
 }
 
-TExportFont ReadFont(TCustomIniFile& ini, const std::string& section, const std::string& key,
-                     bool boldItalicOnly) {
-  TExportFont font = ReadPrintFont(ini, section, key);
-  if (!ini.ValueExists(section, key + ".Size")) font.Size = 10;
-  if (boldItalicOnly) font.Underline = font.StrikeOut = false;
-  return font;
-}
-
 std::string ToHex(const unsigned char* data, std::size_t size) {
   static const char* digits = "0123456789abcdef";
   std::string out;
@@ -48,10 +40,7 @@ std::string ToHex(const unsigned char* data, std::size_t size) {
 }  // namespace
 
 TPdfOptionValues::TPdfOptionValues() {
-  for (TExportFont* f : {&FontTextFile, &FontHeader, &FontFooter}) {
-    f->Size = 10;
-    f->Color = clBlack;
-  }
+  for (TExportFont* f : {&FontTextFile, &FontHeader, &FontFooter}) *f = PrintFont(10);
 }
 
 std::string EncipherPassword(std::string_view password, std::string_view key) {
@@ -111,123 +100,44 @@ std::string PasswordKeyFromSettings(TCustomIniFile& ini, bool create) {
 
 // ------------------------------------------------------------------------------ options
 
-std::string TPdfOptions::ReadPassword(TCustomIniFile& ini, const std::string& section,
-                                      const char* key, const char* what) {
+std::string PdfPasswordForm::Read(TCustomIniFile& ini, std::string_view section,
+                                  std::string_view key, const std::string&) const {
   const std::string stored = ini.ReadString(section, key, "");
   if (stored.empty()) return {};
-  if (std::optional<std::string> plain = DecipherPassword(stored, PasswordKey)) return *plain;
-  PasswordUnreadable = true;
-  if (Messages) Messages->Warning(FormatMessage(pdf_text::kPasswordUnreadable, {what}));
+  if (std::optional<std::string> plain = DecipherPassword(stored, Key)) return *plain;
+  if (Unreadable) *Unreadable = true;
+  if (Messages) Messages->Warning(FormatMessage(pdf_text::kPasswordUnreadable, {What}));
   return {};
 }
 
-void TPdfOptions::LoadFromIni(TCustomIniFile& ini, const std::string& s) {
-  TPdfOptionValues& v = Values;
-  PasswordUnreadable = false;
-  v.Author = ini.ReadString(s, "Author", "");
-  v.Title = ini.ReadString(s, "Title", "");
-  v.Subject = ini.ReadString(s, "Subject", "");
-  v.Keywords = ini.ReadString(s, "Keywords", "");
-  v.UseCreationDate = ini.ReadBool(s, "UseCreationDate", false);
-  v.HideToolbar = ini.ReadBool(s, "HideToobar", false);
-  v.HideMenuBar = ini.ReadBool(s, "HideMenuBar", false);
-  v.HideWindowUI = ini.ReadBool(s, "HideWindowUI", false);
-  v.CenterWindow = ini.ReadBool(s, "CenterWindow", false);
-  v.FitWindow = ini.ReadBool(s, "FitWindow", false);
-  v.PageLayout = std::clamp(static_cast<int>(ini.ReadInteger(s, "PageLayout", 0)), 0, 3);
-  v.PageMode = std::clamp(static_cast<int>(ini.ReadInteger(s, "PageMode", 0)), 0, 3);
-  v.AutoLaunch = ini.ReadBool(s, "AutoLaunch", false);
-  v.ProtectionEnabled = ini.ReadBool(s, "ProtectionEnabled", false);
-  v.OwnerPassword = ReadPassword(ini, s, "OwnerPassword2", pdf_text::kOwnerPassword);
-  v.UserPassword = ReadPassword(ini, s, "UserPassword2", pdf_text::kUserPassword);
-  v.AllowPrint = ini.ReadBool(s, "AllowPrint", true);
-  v.AllowCopy = ini.ReadBool(s, "AllowCopy", true);
-  v.AllowModify = ini.ReadBool(s, "AllowModify", true);
-  v.AllowModifyAnno = ini.ReadBool(s, "AllowModifyAnno", true);
-  v.AllowExtractInfo = ini.ReadBool(s, "AllowExtractInfo", true);
-  v.AllowAssemble = ini.ReadBool(s, "AllowAssemble", true);
-  v.AllowFillAnnotation = ini.ReadBool(s, "AllowFillAnnotation", true);
-  v.Compression = std::clamp(static_cast<int>(ini.ReadInteger(s, "Compression", 0)), 0, 1);
-  v.JPEGQuality = std::clamp(static_cast<int>(ini.ReadInteger(s, "JPEGQuality", 100)), 0, 100);
-  v.ImagesToJPEG = ini.ReadBool(s, "ImagesToJPEG", true);
-  v.ResampleJPEG = ini.ReadBool(s, "ResampleJPEG", true);
-  v.PageSize = static_cast<int>(ini.ReadInteger(s, "PageSize", 1));
-  v.PageOrientation = static_cast<int>(ini.ReadInteger(s, "PageOrientation", 0));
-  v.Cols = static_cast<int>(ini.ReadInteger(s, "Cols", 0));
-  v.UsePageNo = ini.ReadBool(s, "UsePageNo", false);
-  v.PageNoPos = static_cast<int>(ini.ReadInteger(s, "PageNoPos", 0));
-  v.LineSpacing = ini.ReadString(s, "LineSpacing", "1");
+void PdfPasswordForm::Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                            const std::string& value) const {
+  ini.WriteString(section, key, EncipherPassword(value, Key));
+}
+
+std::string PdfMarginForm::Read(TCustomIniFile& ini, std::string_view section,
+                                std::string_view key, const std::string& def) const {
   // Margins that are no number are taken as 0 (and written back so).
-  auto margin = [&](const char* key) {
-    const std::string text = ini.ReadString(s, key, "20");
-    int value = 0;
-    if (std::sscanf(text.c_str(), "%d", &value) != 1) value = 0;
-    return std::to_string(value);
-  };
-  v.MarginLeft = margin("MarginLeft");
-  v.MarginRight = margin("MarginRight");
-  v.MarginTop = margin("MarginTop");
-  v.MarginBottom = margin("MarginBottom");
-  v.FontTextFile = ReadFont(ini, s, "FontTextFile", true);
-  v.FontHeader = ReadFont(ini, s, "FontHeader", false);
-  v.FontFooter = ReadFont(ini, s, "FontFooter", false);
-  v.HeaderText = ini.ReadString(s, "HeaderText", "");
-  v.FooterText = ini.ReadString(s, "FooterText", "");
-  v.HeaderBorder = static_cast<int>(ini.ReadInteger(s, "HeaderBorder", 0));
-  v.FooterBorder = static_cast<int>(ini.ReadInteger(s, "FooterBorder", 0));
-  v.HeaderAlignment = static_cast<int>(ini.ReadInteger(s, "HeaderAlignment", 0));
-  v.FooterAlignment = static_cast<int>(ini.ReadInteger(s, "FooterAlignment", 0));
+  const std::string text = ini.ReadString(section, key, def);
+  int value = 0;
+  if (std::sscanf(text.c_str(), "%d", &value) != 1) value = 0;
+  return std::to_string(value);
+}
+
+void TPdfOptions::LoadFromIni(TCustomIniFile& ini, const std::string& s) {
+  PasswordUnreadable = false;
+  IniKeyReader keys(ini, s);
+  TPdfOptionValues::DeclareKeys(
+      Values, keys,
+      PdfPasswordForm{PasswordKey, Messages, &PasswordUnreadable, pdf_text::kOwnerPassword},
+      PdfPasswordForm{PasswordKey, Messages, &PasswordUnreadable, pdf_text::kUserPassword});
 }
 
 void TPdfOptions::WriteOptions(TCustomIniFile& ini, const std::string& s, const std::string& name) const {
-  const TPdfOptionValues& v = Values;
   ini.WriteString(s, "ProfileName", name);
-  ini.WriteString(s, "Author", v.Author);
-  ini.WriteString(s, "Title", v.Title);
-  ini.WriteString(s, "Subject", v.Subject);
-  ini.WriteString(s, "Keywords", v.Keywords);
-  ini.WriteBool(s, "UseCreationDate", v.UseCreationDate);
-  ini.WriteBool(s, "HideToobar", v.HideToolbar);
-  ini.WriteBool(s, "HideMenuBar", v.HideMenuBar);
-  ini.WriteBool(s, "HideWindowUI", v.HideWindowUI);
-  ini.WriteBool(s, "CenterWindow", v.CenterWindow);
-  ini.WriteBool(s, "FitWindow", v.FitWindow);
-  ini.WriteInteger(s, "PageLayout", v.PageLayout);
-  ini.WriteInteger(s, "PageMode", v.PageMode);
-  ini.WriteBool(s, "AutoLaunch", v.AutoLaunch);
-  ini.WriteBool(s, "ProtectionEnabled", v.ProtectionEnabled);
-  ini.WriteString(s, "OwnerPassword2", EncipherPassword(v.OwnerPassword, PasswordKey));
-  ini.WriteString(s, "UserPassword2", EncipherPassword(v.UserPassword, PasswordKey));
-  ini.WriteBool(s, "AllowPrint", v.AllowPrint);
-  ini.WriteBool(s, "AllowCopy", v.AllowCopy);
-  ini.WriteBool(s, "AllowModify", v.AllowModify);
-  ini.WriteBool(s, "AllowModifyAnno", v.AllowModifyAnno);
-  ini.WriteBool(s, "AllowExtractInfo", v.AllowExtractInfo);
-  ini.WriteBool(s, "AllowAssemble", v.AllowAssemble);
-  ini.WriteBool(s, "AllowFillAnnotation", v.AllowFillAnnotation);
-  ini.WriteInteger(s, "Compression", v.Compression);
-  ini.WriteInteger(s, "JPEGQuality", v.JPEGQuality);
-  ini.WriteBool(s, "ImagesToJPEG", v.ImagesToJPEG);
-  ini.WriteBool(s, "ResampleJPEG", v.ResampleJPEG);
-  ini.WriteInteger(s, "PageSize", v.PageSize);
-  ini.WriteInteger(s, "PageOrientation", v.PageOrientation);
-  ini.WriteInteger(s, "Cols", v.Cols);
-  ini.WriteBool(s, "UsePageNo", v.UsePageNo);
-  ini.WriteInteger(s, "PageNoPos", v.PageNoPos);
-  ini.WriteString(s, "LineSpacing", v.LineSpacing);
-  ini.WriteString(s, "MarginLeft", v.MarginLeft);
-  ini.WriteString(s, "MarginRight", v.MarginRight);
-  ini.WriteString(s, "MarginTop", v.MarginTop);
-  ini.WriteString(s, "MarginBottom", v.MarginBottom);
-  WritePrintFont(ini, s, "FontTextFile", v.FontTextFile);
-  WritePrintFont(ini, s, "FontHeader", v.FontHeader);
-  WritePrintFont(ini, s, "FontFooter", v.FontFooter);
-  ini.WriteString(s, "HeaderText", v.HeaderText);
-  ini.WriteString(s, "FooterText", v.FooterText);
-  ini.WriteInteger(s, "HeaderBorder", v.HeaderBorder);
-  ini.WriteInteger(s, "FooterBorder", v.FooterBorder);
-  ini.WriteInteger(s, "HeaderAlignment", v.HeaderAlignment);
-  ini.WriteInteger(s, "FooterAlignment", v.FooterAlignment);
+  IniKeyWriter keys(ini, s);
+  const PdfPasswordForm password{PasswordKey};
+  TPdfOptionValues::DeclareKeys(Values, keys, password, password);
 }
 
 std::string TPdfOptions::LoadedCaption() const {

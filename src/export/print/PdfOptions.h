@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "export/ExportSettings.h"
+#include "export/print/LmPrintToolPlain.h"
 #include "foundation/IniFile.h"
+#include "foundation/SettingsKeys.h"
 
 namespace lw {
 
@@ -41,6 +43,28 @@ inline constexpr const char* kPasswordUnreadable =
 inline constexpr const char* kOwnerPassword = "Eigentümer-Passwort";
 inline constexpr const char* kUserPassword = "Benutzerpasswort";
 }  // namespace pdf_text
+
+/// A stored password: enciphered with `Key` (EncipherPassword). Reading a value that does
+/// not decipher gives the empty password, sets `*Unreadable` and warns through `Messages`
+/// (naming `What`).
+struct PdfPasswordForm {
+  std::string Key;
+  IMessages* Messages = nullptr;
+  bool* Unreadable = nullptr;
+  const char* What = "";
+
+  std::string Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                   const std::string& def) const;
+  void Write(TCustomIniFile& ini, std::string_view section, std::string_view key,
+             const std::string& value) const;
+};
+
+/// A margin of the hidden page as its text: the leading number ("12mm" is "12"), 0 when the
+/// text begins with none.
+struct PdfMarginForm : StringForm {
+  std::string Read(TCustomIniFile& ini, std::string_view section, std::string_view key,
+                   const std::string& def) const;
+};
 
 /// The option values, in the order they are stored.
 struct TPdfOptionValues {
@@ -86,10 +110,66 @@ struct TPdfOptionValues {
   int HeaderBorder = 0, FooterBorder = 0, HeaderAlignment = 0, FooterAlignment = 0;
 
   TPdfOptionValues();
+  /// The keys in the order of the file with the defaults a missing key gives; the passwords
+  /// go through their forms.
+  template <class Self, class Keys>
+  static void DeclareKeys(Self& self, Keys& keys, const PdfPasswordForm& owner,
+                          const PdfPasswordForm& user);
   /// The quality written into the document: 100 becomes 99.
   int EffectiveJPEGQuality() const { return JPEGQuality >= 100 ? 99 : JPEGQuality; }
   bool operator==(const TPdfOptionValues&) const = default;
 };
+
+template <class Self, class Keys>
+void TPdfOptionValues::DeclareKeys(Self& self, Keys& keys, const PdfPasswordForm& owner,
+                                   const PdfPasswordForm& user) {
+  keys.String("Author", self.Author, "");
+  keys.String("Title", self.Title, "");
+  keys.String("Subject", self.Subject, "");
+  keys.String("Keywords", self.Keywords, "");
+  keys.Bool("UseCreationDate", self.UseCreationDate, false);
+  keys.Bool("HideToobar", self.HideToolbar, false);
+  keys.Bool("HideMenuBar", self.HideMenuBar, false);
+  keys.Bool("HideWindowUI", self.HideWindowUI, false);
+  keys.Bool("CenterWindow", self.CenterWindow, false);
+  keys.Bool("FitWindow", self.FitWindow, false);
+  keys.Int("PageLayout", self.PageLayout, 0, 0, 3, OutOfRange::Clamp);
+  keys.Int("PageMode", self.PageMode, 0, 0, 3, OutOfRange::Clamp);
+  keys.Bool("AutoLaunch", self.AutoLaunch, false);
+  keys.Bool("ProtectionEnabled", self.ProtectionEnabled, false);
+  keys.Key("OwnerPassword2", self.OwnerPassword, std::string(), owner);
+  keys.Key("UserPassword2", self.UserPassword, std::string(), user);
+  keys.Bool("AllowPrint", self.AllowPrint, true);
+  keys.Bool("AllowCopy", self.AllowCopy, true);
+  keys.Bool("AllowModify", self.AllowModify, true);
+  keys.Bool("AllowModifyAnno", self.AllowModifyAnno, true);
+  keys.Bool("AllowExtractInfo", self.AllowExtractInfo, true);
+  keys.Bool("AllowAssemble", self.AllowAssemble, true);
+  keys.Bool("AllowFillAnnotation", self.AllowFillAnnotation, true);
+  keys.Int("Compression", self.Compression, 0, 0, 1, OutOfRange::Clamp);
+  keys.Int("JPEGQuality", self.JPEGQuality, 100, 0, 100, OutOfRange::Clamp);
+  keys.Bool("ImagesToJPEG", self.ImagesToJPEG, true);
+  keys.Bool("ResampleJPEG", self.ResampleJPEG, true);
+  keys.Int("PageSize", self.PageSize, 1);
+  keys.Int("PageOrientation", self.PageOrientation, 0);
+  keys.Int("Cols", self.Cols, 0);
+  keys.Bool("UsePageNo", self.UsePageNo, false);
+  keys.Int("PageNoPos", self.PageNoPos, 0);
+  keys.String("LineSpacing", self.LineSpacing, "1");
+  keys.Key("MarginLeft", self.MarginLeft, std::string("20"), PdfMarginForm{});
+  keys.Key("MarginRight", self.MarginRight, std::string("20"), PdfMarginForm{});
+  keys.Key("MarginTop", self.MarginTop, std::string("20"), PdfMarginForm{});
+  keys.Key("MarginBottom", self.MarginBottom, std::string("20"), PdfMarginForm{});
+  keys.Key("FontTextFile", self.FontTextFile, PrintFont(10), PrintFontForm{true});
+  keys.Key("FontHeader", self.FontHeader, PrintFont(10), PrintFontForm{});
+  keys.Key("FontFooter", self.FontFooter, PrintFont(10), PrintFontForm{});
+  keys.String("HeaderText", self.HeaderText, "");
+  keys.String("FooterText", self.FooterText, "");
+  keys.Int("HeaderBorder", self.HeaderBorder, 0);
+  keys.Int("FooterBorder", self.FooterBorder, 0);
+  keys.Int("HeaderAlignment", self.HeaderAlignment, 0);
+  keys.Int("FooterAlignment", self.FooterAlignment, 0);
+}
 
 /// Enciphers a password for storage: Base64 of salt (16) + ciphertext of its UTF-16 LE bytes +
 /// tag (16). `key` is the secret from the settings. An empty password gives "".
@@ -146,8 +226,6 @@ class TPdfOptions {
 
  private:
   void WriteOptions(TCustomIniFile& ini, const std::string& section, const std::string& name) const;
-  std::string ReadPassword(TCustomIniFile& ini, const std::string& section, const char* key,
-                           const char* what);
   std::string FPrefix;
   bool FLoadedUnchanged = false;
 };

@@ -27,11 +27,7 @@ DrawFont ToDrawFont(const TExportFont& font) {
 ReportSettings MakeReportSettings(const TLmPrintToolPlain& tool, const TExportSettings& settings,
                                   double lineSpacingMM, bool colorizeGroupHeader) {
   ReportSettings s;
-  tool.GetPageSizeOrientation(s.PageWidthMM, s.PageHeightMM, false);
-  s.MarginLeftMM = tool.MarginLeft();
-  s.MarginTopMM = tool.MarginTop();
-  s.MarginRightMM = tool.MarginRight();
-  s.MarginBottomMM = tool.MarginBottom();
+  s.Page = tool.PageGeometry();
   s.PageHead = tool.PageHead;
   s.PageFoot = tool.PageFoot;
   s.PageNumberPlaceholder = tool.PageNumberPlaceholder;
@@ -116,12 +112,13 @@ class ReportLayout {
   ReportLayout(TExportAssi& assi, const OutputFields& output, const ReportSettings& settings,
                TextMetrics& metrics, IPageSink& sink)
       : FAssi(assi), FOutput(output), FS(settings), FMetrics(metrics), FSink(sink) {
-    FPageW = MMToUnits(settings.PageWidthMM);
-    FPageH = MMToUnits(settings.PageHeightMM);
-    FLeft = MMToUnits(settings.MarginLeftMM);
-    FRight = FPageW - MMToUnits(settings.MarginRightMM);
-    FTop = MMToUnits(settings.MarginTopMM);
-    FBottom = FPageH - MMToUnits(settings.MarginBottomMM);
+    const TPageGeometry& page = settings.Page;
+    FPageW = MMToUnits(page.OrientedWidthMM());
+    FPageH = MMToUnits(page.OrientedHeightMM());
+    FLeft = MMToUnits(page.MarginLeftMM);
+    FRight = FPageW - MMToUnits(page.MarginRightMM);
+    FTop = MMToUnits(page.MarginTopMM);
+    FBottom = FPageH - MMToUnits(page.MarginBottomMM);
     if (FRight < FLeft + 1) FRight = FLeft + 1;
     if (FBottom < FTop + 1) FBottom = FTop + 1;
     const double spacing = std::max(0.0, settings.LineSpacingMM);

@@ -33,13 +33,8 @@ class IPageSink {
 
 /// What the report takes from the page setup and the export window.
 struct ReportSettings : TExportFonts {
-  /// Paper in mm for the orientation (GetPageSizeOrientation) and margins in mm.
-  int PageWidthMM = 210;
-  int PageHeightMM = 297;
-  int MarginLeftMM = 10;
-  int MarginTopMM = 10;
-  int MarginRightMM = 10;
-  int MarginBottomMM = 10;
+  /// Paper, orientation and margins (the print tool's PageGeometry).
+  TPageGeometry Page;
   TPrintHeadFoot PageHead;
   TPrintHeadFoot PageFoot;
   std::string PageNumberPlaceholder = "<seite>";

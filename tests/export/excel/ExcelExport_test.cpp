@@ -137,7 +137,7 @@ class ExcelExportTest : public test::ExportFixture {
     services.WriterFactory = [this](TExpFormat format, const TExportSettings& s,
                                     TExportAssi& a) -> std::unique_ptr<ExportWriter> {
       if (format != efExcel) return nullptr;
-      ExcelWriterSettings ws = MakeExcelWriterSettings(s, a, headFoot);
+      ExcelWriterSettings ws = MakeExcelWriterSettings(s, a, {headFoot, {}});
       ws.Metrics = CreateApproximateTextMetrics();
       ws.Format = FormatSettings::German();
       ws.MaxRowsPerSheet = maxRowsPerSheet;
@@ -604,8 +604,8 @@ INSTANTIATE_TEST_SUITE_P(Destinations, ExcelSaveFailureTest,
 TEST_F(ExcelExportTest, InstalledFactoryWritesExcelReportsProgressAndKeepsOtherFormats) {
   services.WriterFactory = nullptr;
   AddExcelWriterFactory(services, [] {
-    TPageHeadFoot page;
-    page.HeaderText = "Kopf";
+    TPageSettings page;
+    page.HeadFoot.HeaderText = "Kopf";
     return page;
   });
   std::vector<int> starts, positions;
