@@ -36,9 +36,12 @@ const MediaReaderSettings& DefaultColumnServices::Media() {
   return *FMedia;
 }
 
-ColumnServices DefaultColumnServices::Make(const FormatSettings& format) {
-  auto media = std::make_shared<MediaReaderSettings>(Media());
-  media->Format = format;
+ColumnServices DefaultColumnServices::Make(const FormatSettings& format, bool pictureColumns) {
+  std::shared_ptr<MediaReaderSettings> media;
+  if (pictureColumns) {
+    media = std::make_shared<MediaReaderSettings>(Media());
+    media->Format = format;
+  }
   std::shared_ptr<ReaderWorkers> workers;
   if (const std::string& program = ReaderWorkerProgram(); !program.empty())
   {

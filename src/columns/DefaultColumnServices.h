@@ -45,7 +45,9 @@ class DefaultColumnServices {
   /// values (the other columns take the run's own settings). The run's outside-format readers
   /// work in a pool of worker processes of its own (started on the first file that needs
   /// one) when the helper program is there, else in the program.
-  ColumnServices Make(const FormatSettings& format = GlobalFormatSettings());
+  /// `pictureColumns`: whether the run shows picture or EXIF columns; without them the
+  /// picture list (which asks every image plugin of Qt) and exiftool are not looked up.
+  ColumnServices Make(const FormatSettings& format = GlobalFormatSettings(), bool pictureColumns = true);
 
   /// Receives the warnings of the runs' reader workers (one line each); standard error when
   /// unset.
