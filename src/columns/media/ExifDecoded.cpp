@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+// exiv2 0.27 hands out its objects in std::auto_ptr.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 
 #include "columns/media/ExifReader.h"

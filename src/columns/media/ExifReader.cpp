@@ -9,8 +9,6 @@
 #include <mutex>
 #include <numeric>
 
-// exiv2 0.27 hands out its objects in std::auto_ptr.
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include "columns/media/ExifToolServer.h"
 #include "columns/media/MediaText.h"
 #include "columns/media/MediaTypes.h"
