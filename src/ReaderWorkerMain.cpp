@@ -6,43 +6,28 @@
 // live in a module of their own next to this program, "listwright-reader-<family>.so", which
 // is loaded with its libraries on the first job of that family. A worker that only ever
 // reads photos so starts in a fraction of the time one with every library would take.
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <array>
 #include <string>
 
 #include "columns/ReaderWorkers.h"
+#include "platform/ProgramModules.h"
 #include "platform/WorkerPool.h"
 
 namespace {
 
 using JobFunction = bool (*)(const lw::WorkerJob& job, std::string& reply);
 
-/// The folder this program was started from.
-std::string OwnFolder() {
-  char buffer[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  const std::string self(buffer, static_cast<std::size_t>(n));
-  const std::size_t slash = self.rfind('/');
-  return slash == std::string::npos ? std::string() : self.substr(0, slash);
-}
-
-/// The job function of `kind`'s module, loaded on first use; nullptr for an unknown kind or a
-/// module that cannot be loaded (its jobs then find nothing).
+/// The job function of `kind`'s module, loaded on first use (see platform/ProgramModules.h);
+/// nullptr for an unknown kind or a module that cannot be loaded (its jobs then find nothing).
 JobFunction FunctionFor(std::uint32_t kind) {
-  static const std::string folder = OwnFolder();
   static std::array<JobFunction, 5> loaded{};
   static std::array<bool, 5> tried{};
-  if (kind >= loaded.size() || folder.empty()) return nullptr;
+  if (kind >= loaded.size()) return nullptr;
   if (!tried[kind]) {
     tried[kind] = true;
     const std::string family = lw::ReaderJobFamily(static_cast<lw::ReaderJob>(kind));
     if (family.empty()) return nullptr;
-    const std::string module = folder + "/listwright-reader-" + family + ".so";
-    if (void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL))
-      loaded[kind] = reinterpret_cast<JobFunction>(::dlsym(handle, "LwRunReaderJob"));
+    loaded[kind] = lw::ProgramModuleFunction<JobFunction>("reader-" + family, "LwRunReaderJob");
   }
   return loaded[kind];
 }

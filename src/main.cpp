@@ -1,9 +1,24 @@
-// listwright: wires the program entry to the window layer.
+// listwright: the program entry (app/) with the windows as a module of their own,
+// "listwright-windows.so", loaded only when the wizard is to open; batch runs never load the
+// widget libraries (see platform/ProgramModules.h).
+#include <cstdio>
+#include <string>
+
 #include "app/ProgramEntry.h"
-#include "gui/RunWizard.h"
+#include "platform/ProgramModules.h"
 
 int main(int argc, char** argv) {
   lw::ProgramHooks hooks;
-  hooks.RunInteractive = lw::RunWizard;
+  hooks.RunInteractive = [argc, argv](const lw::TCommandLine&) {
+    using Entry = int (*)(int argc, char** argv);
+    std::string error;
+    const auto run = lw::ProgramModuleFunction<Entry>("windows", "LwRunWindows", &error);
+    if (run == nullptr) {
+      std::fprintf(stderr, "%s Ohne ihn läuft das Programm nur im Stapelbetrieb; siehe --help.\n",
+                   error.c_str());
+      return lw::ExitCode::Failed;
+    }
+    return static_cast<lw::ExitCode>(run(argc, argv));
+  };
   return lw::RunProgram(argc, argv, hooks);
 }

@@ -3,6 +3,7 @@
 # one run so that only ratios count:
 #   - the scan engine alone (name, size, modification date and time of every file, the walker's
 #     line form) against `walk_limit` with one and with two threads;
+#   - the program's start-up: the batch command below on an empty folder;
 #   - listwright in batch mode writing name/size/date/time to CSV, unsorted, against
 #     `walk_limit -j 2`, and sorted by full path against `walk_limit -j 2 | sort`.
 # Commands alternate round by round so that drift hits all alike; medians and the best run of
@@ -84,12 +85,25 @@ show engine1 'scan engine walk, one core'
 ratio engine walker2 'engine / walk_limit -j 2' 1.30
 ratio engine1 walker1 'engine one core / walk_limit' 1.30
 
-echo "listwright, name/size/date/time to CSV:"
+# Start-up: the same batch command on an empty folder (it ends with "nothing found"), against
+# the C walker's start on the same folder; its share of the unsorted listing follows below.
+echo "start-up, an empty folder:"
 write_settings fstNone
+mkdir -p "$work/empty"
+# "Nothing found" ends the program with status 1.
+lw_empty() { XDG_CONFIG_HOME=$work/config "$lw" "Dir=$work/empty" SubDirs=-1 ExportTemplate=CSV "ExportFileName=$work/empty.csv" || true; }
+walker_empty() { "$work/walk_limit" -j 2 -f -t iso -o "$work/walk.txt" "$work/empty"; }
+measure lw_empty walker_empty
+show lw_empty 'listwright'
+show walker_empty 'walk_limit -j 2'
+
+echo "listwright, name/size/date/time to CSV:"
 measure walker2 lw_unsorted
 show lw_unsorted 'unsorted'
 show walker2 'walk_limit -j 2'
 ratio lw_unsorted walker2 'unsorted / walk_limit -j 2' 1.30
+printf '  %-34s %.2f on medians\n' 'start-up share of the unsorted run' \
+  "$(echo "$(median <"$work/t.lw_empty") / $(median <"$work/t.lw_unsorted")" | bc -l)"
 write_settings fstDirAndFileNameReal
 lw_sorted() { lw_csv "$work/out.csv"; }
 measure walker2_sorted lw_sorted

@@ -74,7 +74,7 @@ class BatchRunner {
         O(options),
         FProgress(options.Err, options.ProgressLine && !request.Quiet),
         FMessages(options.Err, FProgress),
-        FListing(FMessages, FProgress, options.SettingsFile) {
+        FListing(FMessages, FProgress, options.SettingsFile, /*systemGroups=*/false) {
     // A file the readers could not read is no failure of the run: a line of its own, after
     // the progress line, and the status stays as it is.
     FListing.OnReaderWarning = [this](const std::string& line) {
@@ -117,6 +117,9 @@ ExitCode BatchRunner::Run() {
   // What can be known before the search is checked before it: the template, the format.
   ExportServices& services = FListing.Export;
   TExpFormat format = FFormat ? FFormat->Format : efTXT;
+  // The printers are asked for by the page formats only (the template's page setup is loaded
+  // again, with them, before the export).
+  FListing.AskPrinters(false);
   if (!FTemplate.empty()) {
     TExportAssi probe;
     probe.IniFileName = O.SettingsFile;
@@ -135,6 +138,7 @@ ExitCode BatchRunner::Run() {
     FMessages.Error(FormatMessage(export_text::kFormatUnavailable, {ExpFormatToCaption(format)}));
     return ExitCode::Failed;
   }
+  FListing.AskPrinters(format == efPrint || format == efPDF || format == efImage || format == efRTFImage);
 
   if (O.MayOpenFiles) services.Launcher = &FLauncher;
   FListing.LoadProgramSettings();

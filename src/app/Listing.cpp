@@ -1,5 +1,7 @@
 #include "app/Listing.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "columns/FileInfoCol.h"
@@ -83,7 +85,8 @@ void DeclareListingKeys(Filters& filters, Columns& columns, Layout& layout, Keys
 
 }  // namespace
 
-TListing::TListing(IMessages& messages, ISearchProgress& progress, std::string settingsFile)
+TListing::TListing(IMessages& messages, ISearchProgress& progress, std::string settingsFile,
+                   bool systemGroups)
     : FolderEditor(FoldersUser, messages),
       MaskChoice(Filters),
       FileLS(messages),
@@ -91,7 +94,8 @@ TListing::TListing(IMessages& messages, ISearchProgress& progress, std::string s
       Search(FoldersUser, messages, progress),
       Records(Search, Layout, ExportAssi),
       FMessages(messages),
-      FSettingsFile(std::move(settingsFile)) {
+      FSettingsFile(std::move(settingsFile)),
+      FSystemGroups(systemGroups) {
   Now = [] { return lw::Now(); };
   // The program settings own the depths of new folders.
   FolderEditor.OnNewFolderDepth = [this] { return Program.TreeSubDirsNew; };
@@ -144,9 +148,13 @@ TListing::TListing(IMessages& messages, ISearchProgress& progress, std::string s
     if (!FColumnServices) FColumnServices = std::make_unique<DefaultColumnServices>();
     FCellPictures.SetIcons(&FColumnServices->Icons());
     FColumnServices->OnReaderWarning = OnReaderWarning;
-    return FColumnServices->Make();
+    // The picture list and exiftool only for a listing with picture or EXIF columns.
+    const auto pictureColumn = [](TFileSelType c) { return c >= fstImageWidth && c <= fstEXIFLensID; };
+    const bool pictures = std::any_of(Search.Settings.Columns.begin(), Search.Settings.Columns.end(), pictureColumn) ||
+                          pictureColumn(Search.Settings.SortField);
+    return FColumnServices->Make(GlobalFormatSettings(), pictures);
   };
-  FileExtensions.CreateSystemGroups(MediaSystemGroupMasks());
+  if (FSystemGroups) FileExtensions.CreateSystemGroups(MediaSystemGroupMasks());
 }
 
 TListing::~TListing() { Search.TerminateSearchThread(); }
@@ -179,7 +187,7 @@ void TListing::LoadFromIni(TCustomIniFile& ini, const std::string& section, bool
     FileExtensions.LoadFromIni(ini, TFileExtList::kSectionPrefix);
   } catch (const EClassNotFound&) {
   }
-  FileExtensions.CreateSystemGroups(MediaSystemGroupMasks());
+  if (FSystemGroups) FileExtensions.CreateSystemGroups(MediaSystemGroupMasks());
   MaskChoice.DisplayFileMasks(FileExtensions);
 }
 

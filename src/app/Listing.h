@@ -37,7 +37,12 @@ class TListing {
   static constexpr const char* kFileLSSection = "FileLS";
 
   /// `settingsFile` is the program's own settings file (empty: nothing is read or written).
-  TListing(IMessages& messages, ISearchProgress& progress, std::string settingsFile);
+  /// `systemGroups`: the built-in file-type groups ("Bild-Dateien", ... : the picture list
+  /// asks every image plugin of Qt for its formats, which loads them all). Batch mode, which
+  /// shows no group and saves no settings, goes without them; its masks are the stored ones
+  /// either way.
+  TListing(IMessages& messages, ISearchProgress& progress, std::string settingsFile,
+           bool systemGroups = true);
   ~TListing();
   TListing(const TListing&) = delete;
   TListing& operator=(const TListing&) = delete;
@@ -72,6 +77,10 @@ class TListing {
   std::function<TDateTime()> Now;
 
   const std::string& SettingsFile() const { return FSettingsFile; }
+  /// Whether the print tool asks the system's printers (the default). A batch run that
+  /// prints nothing turns it off, so loading a template's page setup never loads the
+  /// printers module nor asks CUPS.
+  void AskPrinters(bool ask) { PrintTool.SetPrinterSystem(ask ? FPrinters.get() : nullptr); }
   std::string Caption() const { return FileLS.Caption(kProgramName); }
 
   // --- settings
@@ -116,6 +125,7 @@ class TListing {
 
   IMessages& FMessages;
   std::string FSettingsFile;
+  bool FSystemGroups = true;
   std::unique_ptr<IPrinterSystem> FPrinters;
   // Type names, icons and property readers, made when the first search needs them.
   std::unique_ptr<DefaultColumnServices> FColumnServices;

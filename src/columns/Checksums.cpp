@@ -183,7 +183,9 @@ struct FileChecksummer::Impl {
   }
 };
 
-FileChecksummer::FileChecksummer() : FImpl(std::make_unique<Impl>()) {}
+// The buffers and the digests' contexts are made for the first file that asks for a
+// checksum: every listing has a checksummer, few listings have a checksum column.
+FileChecksummer::FileChecksummer() = default;
 FileChecksummer::~FileChecksummer() = default;
 
 bool FileChecksummer::Compute(int dirFd, const char* name, unsigned kinds, ChecksumResult& out) {
@@ -208,6 +210,7 @@ bool FileChecksummer::ComputeOpen(int fd, unsigned kinds, ChecksumResult& out) {
   if (fstat(fd, &st) != 0) return false;
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
+  if (!FImpl) FImpl = std::make_unique<Impl>();
   Impl& d = *FImpl;
   if (!d.Digests.Begin(kinds)) return false;
 

@@ -10,16 +10,17 @@ namespace lw {
 
 ColumnServices MakeColumnServices(const MimeTypes* mime, FileIcons* icons,
                                   std::shared_ptr<const MediaReaderSettings> media,
-                                  std::shared_ptr<ReaderWorkers> workers) {
+                                  std::shared_ptr<ReaderWorkers> workers,
+                                  std::function<void(const std::string& line)> onWarning) {
   ColumnServices services;
   services.Mime = mime;
   services.Icons = icons;
   AddDocumentServices(services);
-  services.Readers.push_back(MakeDocumentColumnReader(workers));
+  services.Readers.push_back(MakeDocumentColumnReader(workers, onWarning));
   services.Readers.push_back(MakeVersionColumnReader());  // our own bounded reader
-  services.Readers.push_back(MakePictureColumnReader(media, workers));
-  services.Readers.push_back(MakeExifColumnReader(media, workers));
-  services.Readers.push_back(MakeMediaColumnReader(workers));
+  services.Readers.push_back(MakePictureColumnReader(media, workers, onWarning));
+  services.Readers.push_back(MakeExifColumnReader(media, workers, onWarning));
+  services.Readers.push_back(MakeMediaColumnReader(workers, onWarning));
   return services;
 }
 
@@ -35,16 +36,19 @@ const MediaReaderSettings& DefaultColumnServices::Media() {
   return *FMedia;
 }
 
-ColumnServices DefaultColumnServices::Make(const FormatSettings& format) {
-  auto media = std::make_shared<MediaReaderSettings>(Media());
-  media->Format = format;
+ColumnServices DefaultColumnServices::Make(const FormatSettings& format, bool pictureColumns) {
+  std::shared_ptr<MediaReaderSettings> media;
+  if (pictureColumns) {
+    media = std::make_shared<MediaReaderSettings>(Media());
+    media->Format = format;
+  }
   std::shared_ptr<ReaderWorkers> workers;
   if (const std::string& program = ReaderWorkerProgram(); !program.empty())
   {
     workers = std::make_shared<ReaderWorkers>(DefaultReaderWorkerOptions(program));
     if (OnReaderWarning) workers->OnWarning = OnReaderWarning;
   }
-  return MakeColumnServices(FMime.get(), FIcons.get(), std::move(media), std::move(workers));
+  return MakeColumnServices(FMime.get(), FIcons.get(), std::move(media), std::move(workers), OnReaderWarning);
 }
 
 const std::string& DefaultColumnServices::ReaderWorkerProgram() {

@@ -23,10 +23,13 @@ class ReaderWorkers;
 /// The services of one run over parts the caller keeps: `mime` and `icons` must outlive the
 /// run (either may be null: its columns stay empty); `media` is shared by the run's picture
 /// and EXIF readers; `workers`, when given, runs the readers of outside formats (documents,
-/// pictures, EXIF data, media) in worker processes, which end with the run's services.
+/// pictures, EXIF data, media) in worker processes, which end with the run's services;
+/// without it they read in the program through their modules. `onWarning` receives the
+/// warning of a module that cannot be loaded (standard error when unset).
 ColumnServices MakeColumnServices(const MimeTypes* mime, FileIcons* icons,
                                   std::shared_ptr<const MediaReaderSettings> media,
-                                  std::shared_ptr<ReaderWorkers> workers = nullptr);
+                                  std::shared_ptr<ReaderWorkers> workers = nullptr,
+                                  std::function<void(const std::string& line)> onWarning = {});
 
 /// Owner of what every run shares: the MIME database, the icon list the icon column indexes
 /// into (the listing's output draws from the same list), and the picture list and exiftool
@@ -42,7 +45,9 @@ class DefaultColumnServices {
   /// values (the other columns take the run's own settings). The run's outside-format readers
   /// work in a pool of worker processes of its own (started on the first file that needs
   /// one) when the helper program is there, else in the program.
-  ColumnServices Make(const FormatSettings& format = GlobalFormatSettings());
+  /// `pictureColumns`: whether the run shows picture or EXIF columns; without them the
+  /// picture list (which asks every image plugin of Qt) and exiftool are not looked up.
+  ColumnServices Make(const FormatSettings& format = GlobalFormatSettings(), bool pictureColumns = true);
 
   /// Receives the warnings of the runs' reader workers (one line each); standard error when
   /// unset.

@@ -1,4 +1,4 @@
-// EXIF data (exiv2, exiftool) as a reader worker's job and its answer.
+// EXIF data (exiv2, exiftool) as a reader worker's job (its wire forms are in ReaderAnswers.cpp).
 #include <map>
 #include <memory>
 #include <vector>
@@ -10,67 +10,7 @@
 namespace lw {
 
 using wire::WireReader;
-using wire::WireWriter;
 
-namespace {
-
-/// The tags the EXIF columns ask for by name.
-constexpr const char* kExifColumnTags[] = {"ExposureTime", "ShutterSpeedValue", "FocalLength", "FNumber",
-                                           "ISOSpeedRatings", "ISO", "LensID", "Lens"};
-
-}  // namespace
-
-std::string EncodeExifJob(const ExifJobSettings& settings) {
-  WireWriter w;
-  w.Text(settings.FileExt);
-  w.Text(settings.Tool.Program);
-  w.Int(settings.Tool.Timeout.count());
-  w.Int(static_cast<std::int64_t>(settings.Tool.MaxOutputBytes));
-  w.Text(settings.Format.DecimalSeparator);
-  w.Text(settings.Format.ThousandSeparator);
-  w.Int(static_cast<std::int64_t>(settings.ToolTags.size()));
-  for (const std::string& tag : settings.ToolTags) w.Text(tag);
-  return w.Take();
-}
-
-std::string EncodeExifResult(const TLmExifReader& x) {
-  WireWriter w;
-  w.Int(x.HasEXIF() ? 1 : 0);
-  w.Text(x.CameraMake());
-  w.Text(x.CameraModel());
-  w.Text(x.DateTimeText());
-  w.Int(x.Width());
-  w.Int(x.Height());
-  w.Int(x.FlashValue());
-  for (const char* name : kExifColumnTags) w.Text(x.GetExifValue(name));
-  return w.Take();
-}
-
-bool DecodeExifResult(std::string_view data, TLmExifReader& x) {
-  WireReader r(data);
-  std::int64_t hasExif = 0;
-  std::string make, model, dateTime;
-  int width = 0, height = 0, flash = 0;
-  r.Int(hasExif);
-  r.Text(make);
-  r.Text(model);
-  r.Text(dateTime);
-  r.Int32(width);
-  r.Int32(height);
-  r.Int32(flash);
-  ExifTagMap tags;
-  for (const char* name : kExifColumnTags) {
-    std::string value;
-    if (r.Text(value) && !value.empty()) tags.emplace(name, std::move(value));
-  }
-  if (!r.AtEnd()) {
-    x.Reset();
-    return false;
-  }
-  x.AssignResult(hasExif != 0, std::move(make), std::move(model), std::move(dateTime), width, height, flash,
-                 std::move(tags));
-  return true;
-}
 
 namespace {
 

@@ -209,7 +209,7 @@ void FileColumnContext::TimeColumn(const FileTime& time, bool isDate, std::strin
                                    std::string& value) const {
   const std::time_t t = static_cast<std::time_t>(time.Seconds);
   std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return;
+  if (!FLocalTimes.Convert(t, tm)) return;
   LocalMoment m;
   m.Year = tm.tm_year + 1900;
   m.Month = tm.tm_mon + 1;

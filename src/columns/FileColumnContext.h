@@ -17,6 +17,7 @@
 #include "columns/ColumnReader.h"
 #include "columns/FileSelType.h"
 #include "foundation/FormatSettings.h"
+#include "foundation/LocalTimeCache.h"
 #include "platform/DirEnum.h"
 
 namespace lw {
@@ -117,6 +118,8 @@ class FileColumnContext {
   unsigned FChecksumsFailed = ckNone;
   ChecksumResult FChecksums;
   FileChecksummer FChecksummer;
+  /// The file times' local time, day by day (see LocalTimeCache).
+  mutable LocalTimeCache FLocalTimes;
   FileEntry FScratch;  // attribute look-ups reuse it
 };
 

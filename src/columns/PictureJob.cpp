@@ -1,25 +1,8 @@
-// Picture sizes through the image probe as a reader worker's job and its answer.
+// Picture sizes through the image probe as a reader worker's job (its wire forms are in ReaderAnswers.cpp).
 #include "columns/ReaderWire.h"
 #include "columns/ReaderWorkers.h"
 
 namespace lw {
-
-using wire::WireReader;
-using wire::WireWriter;
-
-std::string EncodeImageSize(const ImageSize& size) {
-  WireWriter w;
-  w.Int(size.Width);
-  w.Int(size.Height);
-  return w.Take();
-}
-
-bool DecodeImageSize(std::string_view data, ImageSize& size) {
-  WireReader r(data);
-  r.Int32(size.Width);
-  r.Int32(size.Height);
-  return r.AtEnd() && size.Width > 0 && size.Height > 0;
-}
 
 bool RunPictureJob(const WorkerJob& job, std::string& reply) {
   if (job.Fd < 0) return false;

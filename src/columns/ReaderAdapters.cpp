@@ -1,10 +1,12 @@
 #include "columns/ReaderAdapters.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "columns/ColumnText.h"
+#include "columns/ReaderModules.h"
 #include "columns/ReaderWorkers.h"
 #include "columns/media/ExifReader.h"
 #include "columns/media/LmMediaInfo.h"
@@ -57,6 +59,33 @@ ReaderJobSource JobSource(ReaderJob job, const Reader* reader) {
   return source;
 }
 
+/// A reader's jobs in the program, through its family's module: a module that cannot be
+/// loaded costs the family's columns and one warning per run.
+class InProgramJobs {
+ public:
+  InProgramJobs(ReaderJob job, ReaderWarningSink onWarning) : FJob(job), FOnWarning(std::move(onWarning)) {}
+
+  ReaderJobStatus Run(std::string_view parameters, const ReadOnlyFile& file, std::string& data) {
+    std::string error;
+    const ReaderJobStatus status = RunReaderJobInProgram(FJob, parameters, file.Fd(), file.Path(), data, error);
+    if (status == ReaderJobStatus::Failed && !FWarned) {
+      FWarned = true;
+      const std::string line = ReaderModuleWarning(error);
+      if (FOnWarning) {
+        FOnWarning(line);
+      } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+      }
+    }
+    return status;
+  }
+
+ private:
+  ReaderJob FJob;
+  ReaderWarningSink FOnWarning;
+  bool FWarned = false;
+};
+
 void DateTimeColumn(const LocalMoment& m, const FormatSettings& fs, std::string& plainValue,
                     std::string& value) {
   AppendShortDate(value, m, fs);
@@ -69,8 +98,10 @@ void DateTimeColumn(const LocalMoment& m, const FormatSettings& fs, std::string&
 
 class DocumentColumnReader final : public IColumnReader {
  public:
-  explicit DocumentColumnReader(std::shared_ptr<ReaderWorkers> workers)
-      : FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Document, this)) {}
+  DocumentColumnReader(std::shared_ptr<ReaderWorkers> workers, ReaderWarningSink onWarning)
+      : FWorkers(std::move(workers)),
+        FSource(JobSource(ReaderJob::Document, this)),
+        FInProgram(ReaderJob::Document, std::move(onWarning)) {}
 
   ReaderKind Kind() const override { return ReaderKind::Document; }
 
@@ -106,7 +137,12 @@ class DocumentColumnReader final : public IColumnReader {
         case ReaderJobStatus::NotRun: break;
       }
     }
-    return ReadDocumentJob(FFile.Path(), file.Name, FInfo);
+    // Legacy office files are read by our own bounded reader; the rest by the module.
+    if (IsMSOfficeDocInfoFile(file.Name)) return GetMSOfficeDocInfo(FFile.Path(), FInfo);
+    if (FInProgram.Run(EncodeDocumentJob(file.Name), FFile, data) == ReaderJobStatus::Done)
+      return DecodeDocInfo(data, FInfo);
+    FInfo.Clear();
+    return false;
   }
 
   void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string& plainValue,
@@ -176,6 +212,7 @@ class DocumentColumnReader final : public IColumnReader {
  private:
   std::shared_ptr<ReaderWorkers> FWorkers;
   ReaderJobSource FSource;
+  InProgramJobs FInProgram;
   ReadOnlyFile FFile;
   TOfficeDocInfo FInfo;
   std::optional<std::string> FCategoryFallback;
@@ -227,8 +264,12 @@ class VersionColumnReader final : public IColumnReader {
 
 class PictureColumnReader final : public IColumnReader {
  public:
-  PictureColumnReader(std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers)
-      : FMedia(std::move(media)), FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Picture, this)) {
+  PictureColumnReader(std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers,
+                      ReaderWarningSink onWarning)
+      : FMedia(std::move(media)),
+        FWorkers(std::move(workers)),
+        FSource(JobSource(ReaderJob::Picture, this)),
+        FInProgram(ReaderJob::Picture, std::move(onWarning)) {
     // Pictures named as the formats whose header is read here are not read ahead by a worker.
     FSource.Accepts = [this](const ColumnFile& file) {
       return Accepts(file) && !ExtensionInList(file.FileExt, "*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.tif;*.tiff");
@@ -254,19 +295,12 @@ class PictureColumnReader final : public IColumnReader {
     bool decided = false;
     FSize = HeaderImageSize(opened.Fd(), decided);
     if (decided) return FSize.has_value();
-    if (FWorkers) {
-      std::string data;
-      ImageSize size;
-      switch (FWorkers->Read(FSource, file, opened.Fd(), data)) {
-        case ReaderJobStatus::Done:
-          if (DecodeImageSize(data, size)) FSize = size;
-          return FSize.has_value();
-        case ReaderJobStatus::NoData:
-        case ReaderJobStatus::Failed: return false;
-        case ReaderJobStatus::NotRun: break;
-      }
-    }
-    FSize = ProbeImageSize(opened.Path());
+    std::string data;
+    ImageSize size;
+    ReaderJobStatus status = ReaderJobStatus::NotRun;
+    if (FWorkers) status = FWorkers->Read(FSource, file, opened.Fd(), data);
+    if (status == ReaderJobStatus::NotRun) status = FInProgram.Run({}, opened, data);
+    if (status == ReaderJobStatus::Done && DecodeImageSize(data, size)) FSize = size;
     return FSize.has_value();
   }
 
@@ -283,6 +317,7 @@ class PictureColumnReader final : public IColumnReader {
   std::shared_ptr<const MediaReaderSettings> FMedia;
   std::shared_ptr<ReaderWorkers> FWorkers;
   ReaderJobSource FSource;
+  InProgramJobs FInProgram;
   std::optional<ImageSize> FSize;
 };
 
@@ -290,10 +325,12 @@ class PictureColumnReader final : public IColumnReader {
 
 class ExifColumnReader final : public IColumnReader {
  public:
-  ExifColumnReader(std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers)
+  ExifColumnReader(std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers,
+                   ReaderWarningSink onWarning)
       : FMedia(std::move(media)),
         FWorkers(std::move(workers)),
         FSource(JobSource(ReaderJob::Exif, this)),
+        FInProgram(ReaderJob::Exif, std::move(onWarning)),
         FReader(true, FMedia ? FMedia->ExifTool : ExifToolSettings{},
                 FMedia ? FMedia->Format : FormatSettings::German()) {}
 
@@ -328,7 +365,10 @@ class ExifColumnReader final : public IColumnReader {
         case ReaderJobStatus::NotRun: break;
       }
     }
-    return FReader.ProcessFile(opened.Path(), file.FileExt) && FReader.HasEXIF();
+    if (FInProgram.Run(JobParameters(file), opened, data) == ReaderJobStatus::Done)
+      return DecodeExifResult(data, FReader) && FReader.HasEXIF();
+    FReader.Reset();
+    return false;
   }
 
   void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string& plainValue,
@@ -364,6 +404,7 @@ class ExifColumnReader final : public IColumnReader {
   std::shared_ptr<const MediaReaderSettings> FMedia;
   std::shared_ptr<ReaderWorkers> FWorkers;
   ReaderJobSource FSource;
+  InProgramJobs FInProgram;
   TLmExifReader FReader;
 };
 
@@ -371,8 +412,10 @@ class ExifColumnReader final : public IColumnReader {
 
 class MediaColumnReader final : public IColumnReader {
  public:
-  explicit MediaColumnReader(std::shared_ptr<ReaderWorkers> workers)
-      : FWorkers(std::move(workers)), FSource(JobSource(ReaderJob::Media, this)) {}
+  MediaColumnReader(std::shared_ptr<ReaderWorkers> workers, ReaderWarningSink onWarning)
+      : FWorkers(std::move(workers)),
+        FSource(JobSource(ReaderJob::Media, this)),
+        FInProgram(ReaderJob::Media, std::move(onWarning)) {}
 
   ReaderKind Kind() const override { return ReaderKind::Media; }
 
@@ -404,7 +447,9 @@ class MediaColumnReader final : public IColumnReader {
         case ReaderJobStatus::NotRun: break;
       }
     }
-    return FInfo.LoadFromFile(opened.Path());
+    if (FInProgram.Run({}, opened, data) == ReaderJobStatus::Done) return DecodeMediaInfo(data, FInfo);
+    FInfo.Clear();
+    return false;
   }
 
   void Value(TFileSelType column, bool loaded, const FormatSettings& fs, std::string&,
@@ -419,13 +464,15 @@ class MediaColumnReader final : public IColumnReader {
  private:
   std::shared_ptr<ReaderWorkers> FWorkers;
   ReaderJobSource FSource;
+  InProgramJobs FInProgram;
   TLmMediaInfo FInfo;
 };
 
 }  // namespace
 
-std::unique_ptr<IColumnReader> MakeDocumentColumnReader(std::shared_ptr<ReaderWorkers> workers) {
-  return std::make_unique<DocumentColumnReader>(std::move(workers));
+std::unique_ptr<IColumnReader> MakeDocumentColumnReader(std::shared_ptr<ReaderWorkers> workers,
+                                                        ReaderWarningSink onWarning) {
+  return std::make_unique<DocumentColumnReader>(std::move(workers), std::move(onWarning));
 }
 
 std::unique_ptr<IColumnReader> MakeVersionColumnReader() {
@@ -433,17 +480,20 @@ std::unique_ptr<IColumnReader> MakeVersionColumnReader() {
 }
 
 std::unique_ptr<IColumnReader> MakePictureColumnReader(
-    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers) {
-  return std::make_unique<PictureColumnReader>(std::move(media), std::move(workers));
+    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers,
+    ReaderWarningSink onWarning) {
+  return std::make_unique<PictureColumnReader>(std::move(media), std::move(workers), std::move(onWarning));
 }
 
 std::unique_ptr<IColumnReader> MakeExifColumnReader(
-    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers) {
-  return std::make_unique<ExifColumnReader>(std::move(media), std::move(workers));
+    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers,
+    ReaderWarningSink onWarning) {
+  return std::make_unique<ExifColumnReader>(std::move(media), std::move(workers), std::move(onWarning));
 }
 
-std::unique_ptr<IColumnReader> MakeMediaColumnReader(std::shared_ptr<ReaderWorkers> workers) {
-  return std::make_unique<MediaColumnReader>(std::move(workers));
+std::unique_ptr<IColumnReader> MakeMediaColumnReader(std::shared_ptr<ReaderWorkers> workers,
+                                                     ReaderWarningSink onWarning) {
+  return std::make_unique<MediaColumnReader>(std::move(workers), std::move(onWarning));
 }
 
 std::string JoinLines(std::string_view text) {

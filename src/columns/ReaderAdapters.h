@@ -10,6 +10,7 @@
 //   media information     the audio and video list   "Video" and "Audio" columns
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,20 +25,27 @@ namespace lw {
 class ReaderWorkers;
 
 // The readers of outside formats hand their files to `workers` (see ReaderWorkers) when it is
-// given, and read in the program when it is null.
+// given, and read in the program through their family's module (see ReaderModules) when it
+// is null or cannot run a job. A module that cannot be loaded costs the family's columns and
+// one warning per reader, to `onWarning` (standard error when unset).
+using ReaderWarningSink = std::function<void(const std::string& line)>;
 
 /// Document properties of office documents (legacy, zipped XML, OpenDocument) and PDF files.
-std::unique_ptr<IColumnReader> MakeDocumentColumnReader(std::shared_ptr<ReaderWorkers> workers = nullptr);
+std::unique_ptr<IColumnReader> MakeDocumentColumnReader(std::shared_ptr<ReaderWorkers> workers = nullptr,
+                                                        ReaderWarningSink onWarning = {});
 /// The version resource of program files.
 std::unique_ptr<IColumnReader> MakeVersionColumnReader();
 /// The pixel size of pictures whose extension is in `media->PictureExts`.
 std::unique_ptr<IColumnReader> MakePictureColumnReader(
-    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers = nullptr);
+    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers = nullptr,
+    ReaderWarningSink onWarning = {});
 /// Camera data of photos (exiv2 for JPEG and TIFF, the external tool for the rest).
 std::unique_ptr<IColumnReader> MakeExifColumnReader(
-    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers = nullptr);
+    std::shared_ptr<const MediaReaderSettings> media, std::shared_ptr<ReaderWorkers> workers = nullptr,
+    ReaderWarningSink onWarning = {});
 /// Audio and video facts through the MediaInfo library.
-std::unique_ptr<IColumnReader> MakeMediaColumnReader(std::shared_ptr<ReaderWorkers> workers = nullptr);
+std::unique_ptr<IColumnReader> MakeMediaColumnReader(std::shared_ptr<ReaderWorkers> workers = nullptr,
+                                                     ReaderWarningSink onWarning = {});
 
 // Text forms of the document columns (exposed for their tests).
 

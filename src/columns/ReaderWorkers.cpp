@@ -333,16 +333,4 @@ WorkerPoolOptions DefaultReaderWorkerOptions(std::string program) {
   return options;
 }
 
-// ---- jobs -----------------------------------------------------------------------------------
-
-bool RunReaderJob(const WorkerJob& job, std::string& reply) {
-  switch (static_cast<ReaderJob>(job.Kind)) {
-    case ReaderJob::Document: return RunDocumentJob(job, reply);
-    case ReaderJob::Picture: return RunPictureJob(job, reply);
-    case ReaderJob::Exif: return RunExifJob(job, reply);
-    case ReaderJob::Media: return RunMediaJob(job, reply);
-  }
-  return false;
-}
-
 }  // namespace lw

@@ -123,8 +123,6 @@ class CupsPrinterSystem final : public IPrinterSystem {
 
 }  // namespace
 
-std::unique_ptr<IPrinterSystem> CreateCupsPrinterSystem() {
-  return std::make_unique<CupsPrinterSystem>();
-}
+IPrinterSystem* NewCupsPrinterSystem() { return new CupsPrinterSystem(); }
 
 }  // namespace lw

@@ -55,8 +55,13 @@ class IPrinterSystem {
 };
 
 /// The printers of the CUPS scheduler the process is configured for (CUPS_SERVER and the
-/// client configuration are honoured).
+/// client configuration are honoured). libcups comes with the printers module
+/// ("listwright-printers.so", see ProgramModules.h), loaded when the printers are first asked
+/// for; without it there are no printers and a job fails with the module's German message.
 std::unique_ptr<IPrinterSystem> CreateCupsPrinterSystem();
+/// The CUPS printer system itself, made in the printers module (its entry LwNewPrinterSystem
+/// returns it; the caller owns it).
+IPrinterSystem* NewCupsPrinterSystem();
 
 /// Printers as a test sets them up; submitted jobs are recorded.
 class FakePrinterSystem : public IPrinterSystem {

@@ -3,6 +3,8 @@
 #include "columns/ReaderWorkers.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <dirent.h>
 #include <zlib.h>
 
@@ -411,6 +413,32 @@ done
   EXPECT_EQ(std::count(starts.begin(), starts.end(), '\n'), expected);
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(workers->Pool().WorkersStarted(), 1);
+}
+
+TEST(ReaderWorkers, WithoutAFamilysModuleItsColumnsStayEmptyWithOneWarning) {
+  test::TestDir dir;
+  dir.WriteFile("eins.pdf", PdfWithInflatingObjectStream(1));
+  dir.WriteFile("zwei.pdf", PdfWithInflatingObjectStream(1));
+  dir.WriteFile("text.txt", "kein Dokument");
+  test::TestDir empty;
+  const std::string old = std::getenv("LW_MODULE_DIR") ? std::getenv("LW_MODULE_DIR") : "";
+  setenv("LW_MODULE_DIR", empty.Path().c_str(), 1);
+  std::vector<std::string> warnings;
+  const auto rows = List(dir, {"eins.pdf", "text.txt", "zwei.pdf"},
+                         MakeColumnServices(nullptr, nullptr, test::SharedMediaSettings(), nullptr,
+                                            [&warnings](const std::string& line) { warnings.push_back(line); }));
+  setenv("LW_MODULE_DIR", old.c_str(), 1);
+  // The listing goes on: every row is there, the document columns are empty.
+  ASSERT_EQ(rows.size(), 3u);
+  for (const auto& row : rows) EXPECT_EQ(row.second, "") << row.first;
+  EXPECT_EQ(rows[2].first, "zwei.pdf");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0],
+            "Warnung: Der Programmteil \"listwright-reader-document.so\" kann nicht geladen werden "
+            "(nicht gefunden). Die Spalten dieser Dateiart bleiben leer.");
+  // With the module there again, the next run reads.
+  EXPECT_EQ(List(dir, {"eins.pdf"}, MakeColumnServices(nullptr, nullptr, test::SharedMediaSettings()))[0].second,
+            "Bombe");
 }
 
 }  // namespace

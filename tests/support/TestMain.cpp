@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
   setenv("LC_ALL", "C.UTF-8", 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("LW_SOURCE_DIR", LW_SOURCE_DIR, 0);
+  // The program's modules (readers of outside formats, printers) of this build.
+  setenv("LW_MODULE_DIR", LW_BINARY_DIR, 0);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <MediaInfo/MediaInfo.h>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -20,17 +18,6 @@ namespace lw {
 namespace {
 
 constexpr double kMsPerDay = 86400000.0;
-
-std::string WideToUtf8(const MediaInfoLib::String& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (wchar_t wc : text) AppendUtf8(out, static_cast<char32_t>(wc));
-  return out;
-}
-
-MediaInfoLib::String AsciiToWide(std::string_view text) {
-  return MediaInfoLib::String(text.begin(), text.end());
-}
 
 /// The text as a plain decimal number: optional sign, digits, optional "." and digits.
 bool ParseDecimal(std::string_view text, double& value) {
@@ -60,51 +47,6 @@ std::int32_t RoundToInt32(double value) {
     return 0;
   }
   return static_cast<std::int32_t>(r);
-}
-
-/// The reading loop of the library's buffer interface: the file is opened here (byte names
-/// stay byte names, nothing but this file is touched) and fed in blocks until the library has
-/// what it needs, following its requests to jump.
-bool ParseFile(MediaInfoLib::MediaInfo& info, const std::string& fileName) {
-  const int fd = OpenRegularFileForReading(AT_FDCWD, fileName.c_str());
-  if (fd < 0) return false;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  const auto fileSize = static_cast<ZenLib::int64u>(st.st_size);
-
-  constexpr std::size_t kBlock = 64 * 1024;
-  constexpr int kMaxJumps = 100000;
-  std::vector<ZenLib::int8u> buffer(kBlock);
-  info.Open_Buffer_Init(fileSize, 0);
-  ZenLib::int64u position = 0;
-  std::size_t status = 0;
-  int jumps = 0;
-  for (;;) {
-    ssize_t n;
-    do {
-      n = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(position));
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) break;
-    position += static_cast<ZenLib::int64u>(n);
-    status = info.Open_Buffer_Continue(buffer.data(), static_cast<std::size_t>(n));
-    if (status & 0x08) break;  // finished
-    const ZenLib::int64u jump = info.Open_Buffer_Continue_GoTo_Get();
-    if (jump != static_cast<ZenLib::int64u>(-1)) {
-      if (++jumps > kMaxJumps || jump > fileSize) break;
-      position = jump;
-      info.Open_Buffer_Init(fileSize, position);
-    }
-  }
-  status = info.Open_Buffer_Finalize();
-  // Accepted, and a container or stream format was recognised (empty files and text are
-  // accepted without one).
-  return (status & 0x01) != 0 &&
-         !info.Get(MediaInfoLib::Stream_General, 0, L"Format", MediaInfoLib::Info_Text,
-                   MediaInfoLib::Info_Name).empty();
 }
 
 }  // namespace
@@ -175,25 +117,6 @@ void TLmMediaInfo::Fill(const std::function<std::string(MediaStream, std::string
   FAspectRatioNice = query(S::Video, "DisplayAspectRatio/String");
   FAspectRatio = MediaTextToDouble(query(S::Video, "DisplayAspectRatio"));
   FVideoCodecs = query(S::General, "Video_Format_WithHint_List");
-}
-
-bool TLmMediaInfo::LoadFromFile(const std::string& fileName) {
-  Clear();
-  try {
-    auto info = std::make_unique<MediaInfoLib::MediaInfo>();
-    if (!ParseFile(*info, fileName)) return false;
-    Fill([&info](MediaStream stream, std::string_view parameter) {
-      const MediaInfoLib::stream_t kind = stream == MediaStream::General ? MediaInfoLib::Stream_General
-                                          : stream == MediaStream::Video ? MediaInfoLib::Stream_Video
-                                                                         : MediaInfoLib::Stream_Audio;
-      return WideToUtf8(info->Get(kind, 0, AsciiToWide(parameter), MediaInfoLib::Info_Text,
-                                  MediaInfoLib::Info_Name));
-    });
-    return true;
-  } catch (...) {
-    Clear();
-    return false;
-  }
 }
 
 const std::string& TLmMediaInfo::GetSupportedFileTypes() { return MediaFileTypes(); }

@@ -162,6 +162,11 @@ bool Guarded(const std::string& fileName, ReadDiagnostic* diagnostic, Fn&& fn) {
 
 }  // namespace
 
+bool readers::GuardedRead(const std::string& fileName, ReadDiagnostic* diagnostic,
+                          const std::function<bool()>& read) {
+  return Guarded(fileName, diagnostic, read);
+}
+
 bool IsMSOfficeDocInfoFile(std::string_view fileName) {
   return ExtensionIn(fileName, {".doc", ".dot", ".docx", ".xls", ".xlt", ".xla", ".xlsx", ".pps",
                                 ".ppt", ".pptx"});
@@ -178,14 +183,6 @@ bool IsPDFDocInfoFile(std::string_view fileName) {
 
 bool IsFileVersionInfoFile(std::string_view fileName) {
   return ExtensionIn(fileName, {".exe", ".dll", ".ocx", ".vdx"});
-}
-
-bool GetDocInfo(const std::string& fileName, TOfficeDocInfo& info, ReadDiagnostic* diagnostic) {
-  if (IsMSOfficeDocInfoFile(fileName)) return GetMSOfficeDocInfo(fileName, info, diagnostic);
-  if (IsOpenOfficeDocInfoFile(fileName)) return GetOpenOfficeDocInfo(fileName, info, diagnostic);
-  if (IsPDFDocInfoFile(fileName)) return GetPDFDocInfo(fileName, info, diagnostic);
-  info.Clear();
-  return false;
 }
 
 bool GetMSOfficeDocInfo(const std::string& fileName, TOfficeDocInfo& info,
@@ -208,14 +205,6 @@ bool GetOpenOfficeDocInfo(const std::string& fileName, TOfficeDocInfo& info,
     const FileByteSource source(fileName);
     return ReadOpenDocumentInfo(source, info);
   });
-  if (!ok) info.Clear();
-  return ok;
-}
-
-bool GetPDFDocInfo(const std::string& fileName, TOfficeDocInfo& info,
-                   ReadDiagnostic* diagnostic) {
-  info.Clear();
-  const bool ok = Guarded(fileName, diagnostic, [&] { return ReadPdfInfo(fileName, info); });
   if (!ok) info.Clear();
   return ok;
 }

@@ -1,0 +1,74 @@
+#include "foundation/LocalTimeCache.h"
+
+namespace lw {
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+// Far beyond every file time; outside, localtime_r decides alone.
+constexpr std::int64_t kLimit = std::int64_t{1} << 40;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+/// The UTC breakdown of `s` seconds since 1970 (the civil calendar's days from 1970-01-01).
+void Breakdown(std::int64_t s, std::tm& out) {
+  const std::int64_t days = FloorDiv(s, kDay);
+  const std::int64_t secs = s - days * kDay;
+  std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+  out.tm_year = static_cast<int>(y - 1900);
+  out.tm_mon = static_cast<int>(m) - 1;
+  out.tm_mday = static_cast<int>(d);
+  out.tm_hour = static_cast<int>(secs / 3600);
+  out.tm_min = static_cast<int>(secs / 60 % 60);
+  out.tm_sec = static_cast<int>(secs % 60);
+}
+
+bool SameMoment(const std::tm& a, const std::tm& b) {
+  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday && a.tm_hour == b.tm_hour &&
+         a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+}
+
+}  // namespace
+
+bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
+  const auto seconds = static_cast<std::int64_t>(t);
+  if (seconds <= -kLimit || seconds >= kLimit) return localtime_r(&t, &out) != nullptr;
+  const std::int64_t number = FloorDiv(seconds, kDay);
+  Day& day = FDays[static_cast<std::size_t>(number & 1023)];
+  if (day.Number != number) {
+    day.Number = number;
+    day.Plain = true;
+    bool steady = true;
+    long offset = 0;
+    for (const std::int64_t probe : {number * kDay, number * kDay + kDay / 2, number * kDay + kDay - 1}) {
+      const auto pt = static_cast<std::time_t>(probe);
+      std::tm local{}, computed{};
+      if (localtime_r(&pt, &local) == nullptr) {
+        steady = false;
+        break;
+      }
+      if (probe == number * kDay) offset = local.tm_gmtoff;
+      Breakdown(probe + offset, computed);
+      if (local.tm_gmtoff != offset || !SameMoment(local, computed)) {
+        steady = false;
+        break;
+      }
+    }
+    if (steady) {
+      day.Offset = offset;
+      day.Plain = false;
+    }
+  }
+  if (day.Plain) return localtime_r(&t, &out) != nullptr;
+  Breakdown(seconds + day.Offset, out);
+  return true;
+}
+
+}  // namespace lw
