@@ -179,15 +179,34 @@ class KeyVisitor {
   Derived& Self() { return static_cast<Derived&>(*this); }
 };
 
+/// A visitor that walks the keys of an ini file section by section.
+template <class Derived>
+class SectionKeyVisitor : public KeyVisitor<Derived> {
+ public:
+  explicit SectionKeyVisitor(std::string section) : FSection(std::move(section)) {}
+  /// The keys declared in `declare` live in `section` (for example "Settings" whatever
+  /// section the rest goes to).
+  template <class F>
+  void InSection(std::string section, F&& declare) {
+    std::swap(section, FSection);
+    declare();
+    std::swap(section, FSection);
+  }
+  const std::string& Section() const { return FSection; }
+
+ protected:
+  std::string FSection;
+};
+
 /// Reads every declared key from its section. Settings files come from outside: a value that
 /// does not fit its form (a date that is none) keeps the default.
-class IniKeyReader : public KeyVisitor<IniKeyReader> {
+class IniKeyReader : public SectionKeyVisitor<IniKeyReader> {
  public:
   /// What a missing key (or one whose value does not fit) gives.
   enum class Missing { GivesDefault, KeepsValue };
 
   IniKeyReader(TCustomIniFile& ini, std::string section, Missing missing = Missing::GivesDefault)
-      : FIni(ini), FSection(std::move(section)), FMissing(missing) {}
+      : SectionKeyVisitor(std::move(section)), FIni(ini), FMissing(missing) {}
 
   template <class T, class D, class Form>
   void Key(std::string_view name, T& value, const D& def, const Form& form) {
@@ -202,43 +221,24 @@ class IniKeyReader : public KeyVisitor<IniKeyReader> {
       value = std::move(fallback);
     }
   }
-  /// The keys declared in `declare` live in `section` (for example "Settings" whatever
-  /// section the rest goes to).
-  template <class F>
-  void InSection(std::string section, F&& declare) {
-    std::swap(section, FSection);
-    declare();
-    std::swap(section, FSection);
-  }
-  const std::string& Section() const { return FSection; }
-
  private:
   TCustomIniFile& FIni;
-  std::string FSection;
   Missing FMissing;
 };
 
 /// Writes every declared key into its section, in the order of the declaration.
-class IniKeyWriter : public KeyVisitor<IniKeyWriter> {
+class IniKeyWriter : public SectionKeyVisitor<IniKeyWriter> {
  public:
   IniKeyWriter(TCustomIniFile& ini, std::string section)
-      : FIni(ini), FSection(std::move(section)) {}
+      : SectionKeyVisitor(std::move(section)), FIni(ini) {}
 
   template <class T, class D, class Form>
   void Key(std::string_view name, const T& value, const D&, const Form& form) {
     form.Write(FIni, FSection, name, value);
   }
-  template <class F>
-  void InSection(std::string section, F&& declare) {
-    std::swap(section, FSection);
-    declare();
-    std::swap(section, FSection);
-  }
-  const std::string& Section() const { return FSection; }
 
  private:
   TCustomIniFile& FIni;
-  std::string FSection;
 };
 
 /// Sets every declared member to its default.

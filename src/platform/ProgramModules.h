@@ -7,8 +7,9 @@
 //
 // A module is looked for next to the program (the build tree), in <program's
 // folder>/../libexec/listwright and in the installed <libexec>/listwright, in this order; where
-// the environment names a folder in LW_MODULE_DIR (the tests: the build tree), only there. A module that is missing or cannot be loaded
-// gives nullptr and a German message naming it; the caller goes on without what it offers.
+// the environment names a folder in LW_MODULE_DIR (the tests: the build tree), only there. A
+// module that is missing or cannot be loaded gives nullptr and a German message naming it;
+// the caller goes on without what it offers.
 
 #include <string>
 #include <string_view>

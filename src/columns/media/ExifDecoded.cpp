@@ -26,10 +26,6 @@ using namespace media;
 
 namespace {
 
-constexpr std::size_t kMaxMake = 32;
-constexpr std::size_t kMaxModel = 40;
-constexpr std::size_t kMaxDateTime = 20;
-
 void QuietLog(int, const char*) {}
 
 /// exiv2 reports oddities of damaged files on stderr by default; the program keeps quiet about

@@ -24,8 +24,6 @@ using namespace media;
 
 namespace {
 
-constexpr std::size_t kMaxModel = 40;
-constexpr std::size_t kMaxDateTime = 20;
 constexpr std::size_t kMaxTagValue = 4096;
 
 /// Names the tool reports for every file, whatever its contents.

@@ -38,6 +38,11 @@ using ExifTagMap = std::map<std::string, std::string, std::less<>>;
 
 class TLmExifReader {
  public:
+  /// Longest camera make, camera model and date text kept, in code points.
+  static constexpr std::size_t kMaxMake = 32;
+  static constexpr std::size_t kMaxModel = 40;
+  static constexpr std::size_t kMaxDateTime = 20;
+
   /// `keepAllTags`: keep every decoded tag by name, not only those the columns ask for.
   /// `format` gives the decimal separator of the formatted numbers.
   explicit TLmExifReader(bool keepAllTags = true, ExifToolSettings tool = {},
