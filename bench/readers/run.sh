@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Readers in worker processes against the same readers in the program, over two folders: the
 # real-file fixtures (documents, pictures, audio and video, each copied 40 times) and 1,000
-# JPEG photos with camera data. Every figure is the best of three passes; the ratios compare
-# commands measured side by side in this run.
+# JPEG photos with camera data. Every figure is the best of three passes, warm (in one
+# process) and fresh (a process each, as listings run); the ratios compare commands measured
+# side by side in this run.
 #   bench/readers/run.sh [WORKDIR]
 # Targets: on one core (taskset -c 0) the pool costs at most 1.2 times the in-process time;
 # with two cores the pool of two takes at most 0.7 times it.
@@ -29,18 +30,29 @@ for i in $(seq -w 0 999); do cp "${jpegs[$((10#$i % 3))]}" "$photos/IMG_$i.jpg";
 
 # Prints "WALL CPU" of one measurement: the best wall-clock time of the passes and the least
 # processor time of a pass (program and workers; exiftool, a child of the reader, is not in it).
+# Warm: three passes in one process, so the program's own reading has its modules loaded and
+# its exiftool started from the second pass on. Fresh: each pass a process of its own, as
+# every listing in batch mode is (the program loads the modules it reads with, the workers
+# theirs); the best of three such processes.
 measure() { "$@" | sed 's/.*cpu=\([0-9.]*\) seconds=\([0-9.]*\).*/\2 \1/'; }
+measure_fresh() {
+  local i
+  for i in 1 2 3; do measure "$@"; done | sort -n | head -n 1
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for set in fixtures photos; do
   dir="$work/$set"
-  read -r in1 in1cpu < <(measure taskset -c 0 "$build/reader_pool_bench" "$dir" inprocess 3)
-  read -r p1 p1cpu < <(measure taskset -c 0 "$build/reader_pool_bench" "$dir" pool 3)
-  read -r in2 in2cpu < <(measure "$build/reader_pool_bench" "$dir" inprocess 3)
-  read -r p2 p2cpu < <(measure "$build/reader_pool_bench" "$dir" pool 3)
-  echo "$set ($(ls "$dir" | wc -l) files): one core: in-process ${in1}s (cpu ${in1cpu}s), pool ${p1}s (cpu ${p1cpu}s);" \
-       "two cores: in-process ${in2}s (cpu ${in2cpu}s), pool of two ${p2}s (cpu ${p2cpu}s)"
-  echo "  one core:  pool / in-process = $(ratio "$p1" "$in1")  (target: at most 1.2); cpu $(ratio "$p1cpu" "$in1cpu")"
-  echo "  two cores: pool of two / in-process = $(ratio "$p2" "$in2")  (target: at most 0.7); cpu $(ratio "$p2cpu" "$in2cpu")"
+  for kind in warm fresh; do
+    if [[ $kind == warm ]]; then m=measure passes=3; else m=measure_fresh passes=1; fi
+    read -r in1 in1cpu < <($m taskset -c 0 "$build/reader_pool_bench" "$dir" inprocess $passes)
+    read -r p1 p1cpu < <($m taskset -c 0 "$build/reader_pool_bench" "$dir" pool $passes)
+    read -r in2 in2cpu < <($m "$build/reader_pool_bench" "$dir" inprocess $passes)
+    read -r p2 p2cpu < <($m "$build/reader_pool_bench" "$dir" pool $passes)
+    echo "$set ($(ls "$dir" | wc -l) files), $kind: one core: in-process ${in1}s (cpu ${in1cpu}s), pool ${p1}s (cpu ${p1cpu}s);" \
+         "two cores: in-process ${in2}s (cpu ${in2cpu}s), pool of two ${p2}s (cpu ${p2cpu}s)"
+    echo "  one core:  pool / in-process = $(ratio "$p1" "$in1")  (target: at most 1.2); cpu $(ratio "$p1cpu" "$in1cpu")"
+    echo "  two cores: pool of two / in-process = $(ratio "$p2" "$in2")  (target: at most 0.7); cpu $(ratio "$p2cpu" "$in2cpu")"
+  done
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

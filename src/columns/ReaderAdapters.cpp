@@ -1,5 +1,6 @@
 #include "columns/ReaderAdapters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,15 @@ ReaderJobSource JobSource(ReaderJob job, const Reader* reader) {
   return source;
 }
 
+/// Puts a reader's source in use when the run asks for one of its columns, so the workers
+/// read its files ahead from the first file on.
+template <class Reader>
+void UseSourceFor(const Reader& reader, ReaderWorkers* workers, const ReaderJobSource& source,
+                  const std::vector<TFileSelType>& columns) {
+  if (workers && std::any_of(columns.begin(), columns.end(), [&reader](TFileSelType c) { return reader.Provides(c); }))
+    workers->UseSource(source);
+}
+
 /// A reader's jobs in the program, through its family's module: a module that cannot be
 /// loaded costs the family's columns and one warning per run.
 class InProgramJobs {
@@ -101,7 +111,14 @@ class DocumentColumnReader final : public IColumnReader {
   DocumentColumnReader(std::shared_ptr<ReaderWorkers> workers, ReaderWarningSink onWarning)
       : FWorkers(std::move(workers)),
         FSource(JobSource(ReaderJob::Document, this)),
-        FInProgram(ReaderJob::Document, std::move(onWarning)) {}
+        FInProgram(ReaderJob::Document, std::move(onWarning)) {
+    // Legacy office files are read here (see Load), never by a worker.
+    FSource.Accepts = [this](const ColumnFile& file) { return Accepts(file) && !IsMSOfficeDocInfoFile(file.Name); };
+  }
+
+  ~DocumentColumnReader() override {
+    if (FWorkers) FWorkers->ForgetSource(FSource.Job);
+  }
 
   ReaderKind Kind() const override { return ReaderKind::Document; }
 
@@ -207,6 +224,10 @@ class DocumentColumnReader final : public IColumnReader {
     FFile.Close();
   }
 
+  void UseColumns(const std::vector<TFileSelType>& columns) override {
+    UseSourceFor(*this, FWorkers.get(), FSource, columns);
+  }
+
   std::string JobParameters(const ColumnFile& file) const { return EncodeDocumentJob(file.Name); }
 
  private:
@@ -276,6 +297,10 @@ class PictureColumnReader final : public IColumnReader {
     };
   }
 
+  ~PictureColumnReader() override {
+    if (FWorkers) FWorkers->ForgetSource(FSource.Job);
+  }
+
   ReaderKind Kind() const override { return ReaderKind::Picture; }
 
   bool Provides(TFileSelType column) const override {
@@ -311,6 +336,10 @@ class PictureColumnReader final : public IColumnReader {
 
   void Release() override { FSize.reset(); }
 
+  void UseColumns(const std::vector<TFileSelType>& columns) override {
+    UseSourceFor(*this, FWorkers.get(), FSource, columns);
+  }
+
   std::string JobParameters(const ColumnFile&) const { return {}; }
 
  private:
@@ -333,6 +362,10 @@ class ExifColumnReader final : public IColumnReader {
         FInProgram(ReaderJob::Exif, std::move(onWarning)),
         FReader(true, FMedia ? FMedia->ExifTool : ExifToolSettings{},
                 FMedia ? FMedia->Format : FormatSettings::German()) {}
+
+  ~ExifColumnReader() override {
+    if (FWorkers) FWorkers->ForgetSource(FSource.Job);
+  }
 
   ReaderKind Kind() const override { return ReaderKind::Exif; }
 
@@ -387,6 +420,7 @@ class ExifColumnReader final : public IColumnReader {
     // exiftool reports only the tags these columns are made from.
     std::vector<int> numbers(columns.begin(), columns.end());
     FReader.SetToolTags(ExifToolTagsFor(numbers));
+    UseSourceFor(*this, FWorkers.get(), FSource, columns);
   }
 
   std::string JobParameters(const ColumnFile& file) const {
@@ -416,6 +450,10 @@ class MediaColumnReader final : public IColumnReader {
       : FWorkers(std::move(workers)),
         FSource(JobSource(ReaderJob::Media, this)),
         FInProgram(ReaderJob::Media, std::move(onWarning)) {}
+
+  ~MediaColumnReader() override {
+    if (FWorkers) FWorkers->ForgetSource(FSource.Job);
+  }
 
   ReaderKind Kind() const override { return ReaderKind::Media; }
 
@@ -458,6 +496,10 @@ class MediaColumnReader final : public IColumnReader {
   }
 
   void Release() override { FInfo.Clear(); }
+
+  void UseColumns(const std::vector<TFileSelType>& columns) override {
+    UseSourceFor(*this, FWorkers.get(), FSource, columns);
+  }
 
   std::string JobParameters(const ColumnFile&) const { return {}; }
 

@@ -130,11 +130,11 @@ ReaderJobStatus ReaderWorkers::Run(ReaderJob job, std::string_view parameters, i
 
 ReaderJobStatus ReaderWorkers::Read(const ReaderJobSource& source, const ColumnFile& file, int fd,
                                     std::string& data) {
+  UseSource(source);
   const std::string key = FileKey(source.Job, fd);
   if (key.empty()) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
-  // The file itself (unless it was read ahead) together with the next ones the reader takes,
-  // as one batch; then batches of the following files for the workers that are still free;
-  // then its answer.
+  // The file itself (unless it was read ahead) together with the next jobs, as one batch;
+  // then batches of the following files for the workers that are still free; then its answer.
   bool pending = FPool.HasJob(key);
   int located = -1;  // whether the folder window found the file: not looked yet
   if (!pending) {
@@ -143,21 +143,32 @@ ReaderJobStatus ReaderWorkers::Read(const ReaderJobSource& source, const ColumnF
     std::vector<int> opened;
     if (FPool.HasFreeWorker()) {
       located = FindInFolder(file) ? 1 : 0;
-      if (located == 1) AddFollowing(source, file, batch, opened);
+      if (located == 1) AddFollowing(file, batch, opened);
     }
     if (FPool.Submit(batch)) {
-      for (const WorkerRequest& r : batch) FPending.emplace_back(source.Job, r.Key);
+      for (const WorkerRequest& r : batch) FPending.emplace_back(static_cast<ReaderJob>(r.Kind), r.Key);
       pending = true;
     }
     for (const int o : opened) ::close(o);
   }
-  ReadAhead(source, file, located);
+  ReadAhead(file, located);
   if (!pending) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
   DropPendingBefore(source.Job, key);
   std::optional<WorkerResult> result = FPool.Take(key);
   // Nothing under the key: its batch's worker failed on another file before answering.
   if (!result) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
   return Finish(std::move(*result), file.FullFileName, data);
+}
+
+void ReaderWorkers::UseSource(const ReaderJobSource& source) {
+  auto it = std::find_if(FSources.begin(), FSources.end(),
+                         [&source](const ReaderJobSource& s) { return s.Job >= source.Job; });
+  if (it != FSources.end() && it->Job == source.Job) return;
+  FSources.insert(it, source);
+}
+
+void ReaderWorkers::ForgetSource(ReaderJob job) {
+  std::erase_if(FSources, [job](const ReaderJobSource& s) { return s.Job == job; });
 }
 
 ReaderJobStatus ReaderWorkers::Answered(const ReaderJobSource& source, const ColumnFile& file, std::string& data) {
@@ -169,7 +180,7 @@ ReaderJobStatus ReaderWorkers::Answered(const ReaderJobSource& source, const Col
   const std::string key = FileKey(source.Job, FFolder->Dev, e.Inode, e.Size, e.Modified.Seconds,
                                   e.Modified.Nanoseconds, e.Changed.Seconds, e.Changed.Nanoseconds);
   if (!FPool.HasJob(key)) return ReaderJobStatus::NotRun;
-  ReadAhead(source, file, -1);
+  ReadAhead(file, -1);
   DropPendingBefore(source.Job, key);
   std::optional<WorkerResult> result = FPool.Take(key);
   if (!result) return ReaderJobStatus::NotRun;
@@ -226,47 +237,58 @@ bool ReaderWorkers::FindInFolder(const ColumnFile& file) {
   return true;
 }
 
-void ReaderWorkers::ReadAhead(const ReaderJobSource& source, const ColumnFile& file, int located) {
+void ReaderWorkers::ReadAhead(const ColumnFile& file, int located) {
   while (FPending.size() < kMostReadAhead && FPool.HasFreeWorker()) {
     if (located < 0) located = FindInFolder(file) ? 1 : 0;
     if (located == 0) return;
     std::vector<WorkerRequest> batch;
     std::vector<int> opened;
-    AddFollowing(source, file, batch, opened);
+    AddFollowing(file, batch, opened);
     const bool sent = !batch.empty() && FPool.Submit(batch);
     if (sent)
-      for (const WorkerRequest& r : batch) FPending.emplace_back(source.Job, r.Key);
+      for (const WorkerRequest& r : batch) FPending.emplace_back(static_cast<ReaderJob>(r.Kind), r.Key);
     for (const int o : opened) ::close(o);
     if (!sent) return;
   }
 }
 
-void ReaderWorkers::AddFollowing(const ReaderJobSource& source, const ColumnFile& file,
-                                 std::vector<WorkerRequest>& batch, std::vector<int>& opened) {
+void ReaderWorkers::AddFollowing(const ColumnFile& file, std::vector<WorkerRequest>& batch,
+                                 std::vector<int>& opened) {
   FolderWindow& w = *FFolder;
-  std::uint64_t& ahead = w.Ahead[source.Job];
   const std::string folder(file.Folder);
   for (const auto& [seq, name] : w.Names) {
-    // Answers read ahead wait in the program; a bounded number of them.
-    if (batch.size() >= kBatchSize || FPending.size() + batch.size() >= kMostReadAhead) break;
-    if (seq <= w.Names.front().first || seq < ahead) continue;
-    ahead = seq + 1;
+    // The file at hand (the front) too: its other readers take their answers from the batch.
     ColumnFile next;
-    next.Folder = folder;
-    next.Name = name;
-    const std::string full = (folder == "/" ? std::string() : folder) + "/" + name;
-    next.FullFileName = full;
-    next.FileExt = NameExtension(name);
-    next.DirFd = file.DirFd;
-    next.OpenName = name.c_str();
-    if (!source.Accepts(next)) continue;
+    std::string full;
+    int fd = -1;
     struct stat st {};
-    const int fd = OpenRegularFileToLend(file.DirFd, name.c_str(), st);
-    if (fd < 0) continue;
-    opened.push_back(fd);
-    std::string key = FileKey(source.Job, st);
-    if (FPool.HasJob(key)) continue;
-    batch.push_back({std::move(key), static_cast<std::uint32_t>(source.Job), source.Parameters(next), fd});
+    for (const ReaderJobSource& source : FSources) {
+      // Answers read ahead wait in the program; a bounded number of them.
+      if (batch.size() >= kBatchSize || FPending.size() + batch.size() >= kMostReadAhead) return;
+      std::uint64_t& ahead = w.Ahead[source.Job];
+      if (seq < ahead) continue;
+      ahead = seq + 1;
+      if (next.Name.empty()) {
+        next.Folder = folder;
+        next.Name = name;
+        full = (folder == "/" ? std::string() : folder) + "/" + name;
+        next.FullFileName = full;
+        next.FileExt = NameExtension(name);
+        next.DirFd = file.DirFd;
+        next.OpenName = name.c_str();
+      }
+      if (!source.Accepts(next)) continue;
+      if (fd < 0) {
+        fd = OpenRegularFileToLend(file.DirFd, name.c_str(), st);
+        if (fd < 0) break;  // gone or no regular file: no reader gets it
+        opened.push_back(fd);
+      }
+      std::string key = FileKey(source.Job, st);
+      if (FPool.HasJob(key) ||
+          std::any_of(batch.begin(), batch.end(), [&key](const WorkerRequest& r) { return r.Key == key; }))
+        continue;
+      batch.push_back({std::move(key), static_cast<std::uint32_t>(source.Job), source.Parameters(next), fd});
+    }
   }
 }
 

@@ -80,13 +80,22 @@ class ReaderWorkers {
                       std::string& data);
 
   /// Runs the source's job on `file` (opened as `fd`), as Run does. The file goes to a worker
-  /// in one batch with the next files of the same folder that the source accepts, in the
-  /// folder's own order, which is the walk's, and the other free workers get batches of the
-  /// files after those: so both workers read while the listing goes on, and a round trip to
-  /// a worker serves several files. A result read ahead is used only when the file is still
-  /// the one that was read (device, inode, size and times agree); one the walk never asks
-  /// for is dropped.
+  /// in one batch with the jobs of the next files of the same folder, in the folder's own
+  /// order, which is the walk's: for each file the jobs of every source in use that accepts
+  /// it (a folder of photos, films and documents keeps both workers busy as one of photos
+  /// does). The other free workers get batches of the files after those: so both workers
+  /// read while the listing goes on, and a round trip to a worker serves several files. A
+  /// result read ahead is used only when the file is still the one that was read (device,
+  /// inode, size and times agree); one the walk never asks for is dropped. The source is in
+  /// use from then on (UseSource).
   ReaderJobStatus Read(const ReaderJobSource& source, const ColumnFile& file, int fd, std::string& data);
+
+  /// Puts a column reader's source in use: the look-ahead makes its jobs from now on, next to
+  /// those of the other sources in use (one source per job; a second one of the same job
+  /// replaces the first). The source's functions are called until ForgetSource.
+  void UseSource(const ReaderJobSource& source);
+  /// Takes the source of `job` out of use (its reader ends).
+  void ForgetSource(ReaderJob job);
 
   /// The answer read ahead for `file`, found by the walk's facts of it (its inode, size and
   /// times), so the reader need not open the file again: as Read, or NotRun when no answer
@@ -105,11 +114,11 @@ class ReaderWorkers {
   ReaderJobStatus Finish(WorkerResult result, std::string_view fileName, std::string& data);
   /// Hands batches of the files after `file` to the free workers. `located`: whether the
   /// folder window has found `file` (-1: not looked yet).
-  void ReadAhead(const ReaderJobSource& source, const ColumnFile& file, int located);
-  /// Adds the next files after `file` that the source takes and that are not under way to
-  /// `batch` (up to its size), opened (the descriptors in `opened`, for the caller to close).
-  void AddFollowing(const ReaderJobSource& source, const ColumnFile& file, std::vector<WorkerRequest>& batch,
-                    std::vector<int>& opened);
+  void ReadAhead(const ColumnFile& file, int located);
+  /// Adds to `batch` (up to its size) the jobs that the sources in use make of `file` and the
+  /// files after it and that are not under way, each file opened once (the descriptors in
+  /// `opened`, for the caller to close).
+  void AddFollowing(const ColumnFile& file, std::vector<WorkerRequest>& batch, std::vector<int>& opened);
   /// Moves the folder window to `file`; false when the file is not found in it.
   bool FindInFolder(const ColumnFile& file);
   void DropPendingBefore(ReaderJob job, const std::string& key);
@@ -119,6 +128,8 @@ class ReaderWorkers {
   // The look-ahead: the folder being walked, read in its own order a window at a time.
   struct FolderWindow;
   std::unique_ptr<FolderWindow> FFolder;
+  /// The sources in use, in the order of their jobs.
+  std::vector<ReaderJobSource> FSources;
   /// Background jobs in the order they were started: job and file key.
   std::deque<std::pair<ReaderJob, std::string>> FPending;
 };

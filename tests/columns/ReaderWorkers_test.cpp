@@ -33,15 +33,27 @@ class EchoColumnReader final : public IColumnReader {
   /// `readAhead`: the workers read the folder's next ".txt" files ahead.
   /// `answeredUnopened` counts the files whose answer came from the look-ahead without opening
   /// them.
+  /// `job`, `extension` and `column`: the job it hands the workers, the files it takes and
+  /// the column it fills (the test worker echoes for the document job and answers "fd" for
+  /// the EXIF job).
   explicit EchoColumnReader(std::shared_ptr<ReaderWorkers> workers, bool readAhead = false,
-                            int* answeredUnopened = nullptr)
-      : FWorkers(std::move(workers)), FReadAhead(readAhead), FAnsweredUnopened(answeredUnopened) {
-    FSource.Job = ReaderJob::Document;
-    FSource.Accepts = [](const ColumnFile& file) { return file.FileExt == ".txt"; };
+                            int* answeredUnopened = nullptr, ReaderJob job = ReaderJob::Document,
+                            std::string extension = ".txt", TFileSelType column = fstOfficeTitle)
+      : FWorkers(std::move(workers)), FReadAhead(readAhead), FAnsweredUnopened(answeredUnopened), FColumn(column) {
+    FSource.Job = job;
+    FSource.Accepts = [extension](const ColumnFile& file) { return file.FileExt == extension; };
     FSource.Parameters = [](const ColumnFile&) { return std::string(); };
   }
-  ReaderKind Kind() const override { return ReaderKind::Document; }
-  bool Provides(TFileSelType column) const override { return column == fstOfficeTitle; }
+  ~EchoColumnReader() override { FWorkers->ForgetSource(FSource.Job); }
+  ReaderKind Kind() const override {
+    return FSource.Job == ReaderJob::Exif ? ReaderKind::Exif : ReaderKind::Document;
+  }
+  bool Provides(TFileSelType column) const override { return column == FColumn; }
+  void UseColumns(const std::vector<TFileSelType>& columns) override {
+    // As the real readers do: read ahead from the first file on when its column is chosen.
+    if (FReadAhead && std::find(columns.begin(), columns.end(), FColumn) != columns.end())
+      FWorkers->UseSource(FSource);
+  }
   bool Accepts(const ColumnFile& file) const override { return !FReadAhead || FSource.Accepts(file); }
   bool Load(const ColumnFile& file) override {
     if (FReadAhead) {
@@ -68,6 +80,7 @@ class EchoColumnReader final : public IColumnReader {
   std::shared_ptr<ReaderWorkers> FWorkers;
   bool FReadAhead;
   int* FAnsweredUnopened;
+  TFileSelType FColumn;
   ReaderJobSource FSource;
   std::string FText;
 };
@@ -218,6 +231,38 @@ TEST(ReaderWorkers, AnAnswerReadAheadIsUsedOnlyForTheVeryFileTheWalkReaches) {
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[i].second, walked[i]);
   EXPECT_EQ(rows[4].second, "rewritten");
   EXPECT_EQ(answeredUnopened, 3);  // the second to fourth file
+}
+
+TEST(ReaderWorkers, OneLookAheadServesTheReadersOfEveryKindOfFile) {
+  // Documents and photos in one folder: the first file's batch carries the jobs of both
+  // readers for the files after it, so every answer but the first comes read ahead.
+  test::TestDir dir;
+  for (const char* name : {"a.txt", "b.jpg", "c.txt", "d.jpg", "e.txt", "f.jpg"}) dir.WriteFile(name, name);
+  auto workers = std::make_shared<ReaderWorkers>(DefaultReaderWorkerOptions(LW_FAULTY_WORKER));
+  ColumnServices services;
+  int answeredUnopened = 0;
+  services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true, &answeredUnopened));
+  services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true, &answeredUnopened, ReaderJob::Exif,
+                                                                ".jpg", fstEXIFCamera));
+  ColumnRunSettings run;
+  run.Columns = {fstFileNameExtReal, fstOfficeTitle, fstEXIFCamera};
+  FileColumnContext ctx(run, std::move(services));
+  UniqueFd fd = OpenDirPath(dir.Path());
+  for (const std::string& name : FolderOrder(dir.Path())) {
+    SCOPED_TRACE(name);
+    FileEntry e;
+    e.Name = name;
+    e.DirFd = fd.Get();
+    StatEntry(fd.Get(), e);
+    ctx.BeginFile(dir.Path(), e);
+    std::string plain, title, camera;
+    ctx.PrintCol(fstOfficeTitle, plain, title);
+    ctx.PrintCol(fstEXIFCamera, plain, camera);
+    ctx.EndFile();
+    EXPECT_EQ(title, name.ends_with(".txt") ? name : "");
+    EXPECT_EQ(camera, name.ends_with(".jpg") ? "fd" : "");
+  }
+  EXPECT_EQ(answeredUnopened, 5);
 }
 
 TEST(ReaderWorkers, WarningsNameTheFileAsValidText) {
