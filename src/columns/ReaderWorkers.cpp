@@ -154,7 +154,7 @@ ReaderJobStatus ReaderWorkers::Read(const ReaderJobSource& source, const ColumnF
   ReadAhead(file, located);
   if (!pending) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
   DropPendingBefore(source.Job, key);
-  std::optional<WorkerResult> result = FPool.Take(key);
+  std::optional<WorkerResult> result = FPool.Take(key, [&] { ReadAhead(file, located); });
   // Nothing under the key: its batch's worker failed on another file before answering.
   if (!result) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
   return Finish(std::move(*result), file.FullFileName, data);
@@ -182,7 +182,7 @@ ReaderJobStatus ReaderWorkers::Answered(const ReaderJobSource& source, const Col
   if (!FPool.HasJob(key)) return ReaderJobStatus::NotRun;
   ReadAhead(file, -1);
   DropPendingBefore(source.Job, key);
-  std::optional<WorkerResult> result = FPool.Take(key);
+  std::optional<WorkerResult> result = FPool.Take(key, [&] { ReadAhead(file, -1); });
   if (!result) return ReaderJobStatus::NotRun;
   return Finish(std::move(*result), file.FullFileName, data);
 }

@@ -472,21 +472,53 @@ bool WorkerPool::Submit(const std::vector<WorkerRequest>& requests) {
   return w && Send(*w, message, std::move(jobs), fds);
 }
 
-std::optional<WorkerResult> WorkerPool::Take(const std::string& key) {
-  for (int round = 0; round < 2; ++round) {
-    if (auto it = FFinished.find(key); it != FFinished.end()) {
-      WorkerResult r = std::move(it->second);
-      FFinished.erase(it);
-      return r;
-    }
-    if (round > 0) break;
-    Worker* running = nullptr;
+std::optional<WorkerResult> WorkerPool::Take(const std::string& key, const std::function<void()>& whileWaiting) {
+  const auto runs = [this, &key]() -> Worker* {
     for (auto& w : FWorkers)
       if (w->Pid > 0 && w->Busy())
         for (const Job& j : w->Jobs)
-          if (j.Key == key) running = w.get();
+          if (j.Key == key) return w.get();
+    return nullptr;
+  };
+  while (FFinished.count(key) == 0) {
+    Worker* running = runs();
     if (!running) break;
-    Wait(*running);
+    if (!whileWaiting) {
+      Wait(*running);
+      continue;
+    }
+    // Waits for the worker with the job and for the other busy ones: a batch that comes back
+    // first is collected and the caller may hand that worker more.
+    pollfd fds[16];
+    Worker* owners[16];
+    nfds_t count = 0;
+    fds[count] = pollfd{running->Socket, POLLIN, 0};
+    owners[count++] = running;
+    for (auto& w : FWorkers)
+      if (w.get() != running && w->Pid > 0 && w->Busy() && count < 16) {
+        fds[count] = pollfd{w->Socket, POLLIN, 0};
+        owners[count++] = w.get();
+      }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(running->Deadline - Clock::now());
+    const int r = ::poll(fds, count, static_cast<int>(std::clamp<std::int64_t>(left.count() + 1, 0, 1 << 30)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || fds[0].revents != 0) {
+      // Its answers, its end or its deadline: Wait tells which.
+      Wait(*running);
+      continue;
+    }
+    bool freed = false;
+    for (nfds_t i = 1; i < count; ++i)
+      if (fds[i].revents != 0) {
+        Wait(*owners[i]);
+        freed = true;
+      }
+    if (freed) whileWaiting();
+  }
+  if (auto it = FFinished.find(key); it != FFinished.end()) {
+    WorkerResult r = std::move(it->second);
+    FFinished.erase(it);
+    return r;
   }
   return std::nullopt;
 }

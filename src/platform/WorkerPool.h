@@ -105,8 +105,10 @@ class WorkerPool {
   /// free. Jobs whose key is already pending are left out (true when nothing is left).
   bool Submit(const std::vector<WorkerRequest>& jobs);
   /// The result of the background job `key` (waiting for it when it is still running);
-  /// nothing when no job runs or waits under that key.
-  std::optional<WorkerResult> Take(const std::string& key);
+  /// nothing when no job runs or waits under that key. While it waits, each time another
+  /// worker finishes its batch, `whileWaiting` is called (it may Submit more work), so a
+  /// slow batch does not leave the other workers idle.
+  std::optional<WorkerResult> Take(const std::string& key, const std::function<void()>& whileWaiting = {});
   /// Whether a background job runs or waits under `key`.
   bool HasJob(const std::string& key) const;
   /// Whether Submit would find a free worker now (one running idle, or room for a new one).
