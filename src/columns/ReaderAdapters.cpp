@@ -361,7 +361,10 @@ class ExifColumnReader final : public IColumnReader {
         FSource(JobSource(ReaderJob::Exif, this)),
         FInProgram(ReaderJob::Exif, std::move(onWarning)),
         FReader(true, FMedia ? FMedia->ExifTool : ExifToolSettings{},
-                FMedia ? FMedia->Format : FormatSettings::German()) {}
+                FMedia ? FMedia->Format : FormatSettings::German()) {
+    // exiftool, kept running by a worker, is started once per listing: its files go to one.
+    FSource.OneWorker = [](const ColumnFile& file) { return TLmExifReader::ReadsWithTool(file.FileExt); };
+  }
 
   ~ExifColumnReader() override {
     if (FWorkers) FWorkers->ForgetSource(FSource.Job);

@@ -45,6 +45,8 @@ constexpr std::size_t kMostReadAhead = 32;
 /// however many files it holds (a round trip costs two process switches, more than reading
 /// a small photo's EXIF data).
 constexpr std::size_t kBatchSize = 8;
+/// The sequence number of a file not found in the folder window.
+constexpr std::uint64_t kNoSeq = ~std::uint64_t{0};
 
 /// The folder being walked, read with its own descriptor in directory order, which is the
 /// order the walk reports its files in. Only a window of names is kept: the current file and
@@ -57,7 +59,9 @@ struct ReaderWorkers::FolderWindow {
   bool Usable = true;
   std::uint64_t NextSeq = 0;  ///< sequence number of the next name read
   std::deque<std::pair<std::uint64_t, std::string>> Names;  ///< front: the current file
-  std::map<ReaderJob, std::uint64_t> Ahead;  ///< per job: first sequence number not yet tried
+  /// Per job and lane (1: its first worker's files, 0: the others): the first sequence
+  /// number not yet tried.
+  std::map<std::pair<ReaderJob, int>, std::uint64_t> Ahead;
 
   ~FolderWindow() {
     if (Dir) ::closedir(Dir);
@@ -124,39 +128,43 @@ ReaderJobStatus ReaderWorkers::Finish(WorkerResult result, std::string_view file
 }
 
 ReaderJobStatus ReaderWorkers::Run(ReaderJob job, std::string_view parameters, int fd,
-                                   std::string_view fileName, std::string& data) {
-  return Finish(FPool.Run(static_cast<std::uint32_t>(job), parameters, fd), fileName, data);
+                                   std::string_view fileName, std::string& data, int slot) {
+  return Finish(FPool.Run(static_cast<std::uint32_t>(job), parameters, fd, slot), fileName, data);
 }
 
 ReaderJobStatus ReaderWorkers::Read(const ReaderJobSource& source, const ColumnFile& file, int fd,
                                     std::string& data) {
   UseSource(source);
+  const int slot = source.OneWorker && source.OneWorker(file) ? 0 : -1;
   const std::string key = FileKey(source.Job, fd);
-  if (key.empty()) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
+  if (key.empty()) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data, slot);
   // The file itself (unless it was read ahead) together with the next jobs, as one batch;
   // then batches of the following files for the workers that are still free; then its answer.
   bool pending = FPool.HasJob(key);
   int located = -1;  // whether the folder window found the file: not looked yet
   if (!pending) {
-    std::vector<WorkerRequest> batch;
-    batch.push_back({key, static_cast<std::uint32_t>(source.Job), source.Parameters(file), fd});
-    std::vector<int> opened;
-    if (FPool.HasFreeWorker()) {
+    const int free = slot >= 0 ? (FPool.IsFree(slot) ? slot : -1) : FPool.FreeSlot();
+    if (free >= 0) {
+      std::vector<WorkerRequest> batch;
+      std::vector<std::uint64_t> seqs;
+      std::vector<int> opened;
       located = FindInFolder(file) ? 1 : 0;
-      if (located == 1) AddFollowing(file, batch, opened);
+      batch.push_back({key, static_cast<std::uint32_t>(source.Job), source.Parameters(file), fd});
+      seqs.push_back(located == 1 ? FFolder->Names.front().first : kNoSeq);
+      if (located == 1) AddFollowing(file, free, batch, seqs, opened);
+      if (FPool.Submit(batch, free)) {
+        NoteSent(batch, seqs);
+        pending = true;
+      }
+      for (const int o : opened) ::close(o);
     }
-    if (FPool.Submit(batch)) {
-      for (const WorkerRequest& r : batch) FPending.emplace_back(static_cast<ReaderJob>(r.Kind), r.Key);
-      pending = true;
-    }
-    for (const int o : opened) ::close(o);
   }
   ReadAhead(file, located);
-  if (!pending) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
+  if (!pending) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data, slot);
   DropPendingBefore(source.Job, key);
   std::optional<WorkerResult> result = FPool.Take(key, [&] { ReadAhead(file, located); });
   // Nothing under the key: its batch's worker failed on another file before answering.
-  if (!result) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data);
+  if (!result) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data, slot);
   return Finish(std::move(*result), file.FullFileName, data);
 }
 
@@ -187,19 +195,25 @@ ReaderJobStatus ReaderWorkers::Answered(const ReaderJobSource& source, const Col
   return Finish(std::move(*result), file.FullFileName, data);
 }
 
+void ReaderWorkers::NoteSent(const std::vector<WorkerRequest>& batch, const std::vector<std::uint64_t>& seqs) {
+  for (std::size_t i = 0; i < batch.size(); ++i)
+    FPending.push_back({static_cast<ReaderJob>(batch[i].Kind), batch[i].Key, seqs[i]});
+}
+
 void ReaderWorkers::DropPendingBefore(ReaderJob job, const std::string& key) {
-  // Jobs of this reader started before this file's are for files the walk passed by (its
+  const auto own = std::find_if(FPending.begin(), FPending.end(),
+                                [&](const PendingJob& p) { return p.Job == job && p.Key == key; });
+  if (own == FPending.end()) return;
+  const std::uint64_t seq = own->Seq;
+  FPending.erase(own);
+  // Jobs of this reader for files before this one are for files the walk passed by (its
   // filters): their answers are not wanted.
   for (auto it = FPending.begin(); it != FPending.end();) {
-    if (it->first != job) {
+    if (it->Job != job || it->Seq >= seq) {
       ++it;
       continue;
     }
-    if (it->second == key) {
-      FPending.erase(it);
-      return;
-    }
-    FPool.Take(it->second);
+    FPool.Take(it->Key);
     it = FPending.erase(it);
   }
 }
@@ -209,7 +223,7 @@ bool ReaderWorkers::FindInFolder(const ColumnFile& file) {
   if (file.DirFd < 0 || ::fstat(file.DirFd, &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return false;
   if (!FFolder || FFolder->Dev != dirStat.st_dev || FFolder->Ino != dirStat.st_ino) {
     // Another folder: what was read ahead in the last one is not wanted any more.
-    for (const auto& [job, key] : FPending) FPool.Take(key);
+    for (const PendingJob& p : FPending) FPool.Take(p.Key);
     FPending.clear();
     FFolder = std::make_unique<FolderWindow>();
     FFolder->Dev = dirStat.st_dev;
@@ -238,22 +252,24 @@ bool ReaderWorkers::FindInFolder(const ColumnFile& file) {
 }
 
 void ReaderWorkers::ReadAhead(const ColumnFile& file, int located) {
-  while (FPending.size() < kMostReadAhead && FPool.HasFreeWorker()) {
+  while (FPending.size() < kMostReadAhead) {
+    const int slot = FPool.FreeSlot();
+    if (slot < 0) return;
     if (located < 0) located = FindInFolder(file) ? 1 : 0;
     if (located == 0) return;
     std::vector<WorkerRequest> batch;
+    std::vector<std::uint64_t> seqs;
     std::vector<int> opened;
-    AddFollowing(file, batch, opened);
-    const bool sent = !batch.empty() && FPool.Submit(batch);
-    if (sent)
-      for (const WorkerRequest& r : batch) FPending.emplace_back(static_cast<ReaderJob>(r.Kind), r.Key);
+    AddFollowing(file, slot, batch, seqs, opened);
+    const bool sent = !batch.empty() && FPool.Submit(batch, slot);
+    if (sent) NoteSent(batch, seqs);
     for (const int o : opened) ::close(o);
     if (!sent) return;
   }
 }
 
-void ReaderWorkers::AddFollowing(const ColumnFile& file, std::vector<WorkerRequest>& batch,
-                                 std::vector<int>& opened) {
+void ReaderWorkers::AddFollowing(const ColumnFile& file, int slot, std::vector<WorkerRequest>& batch,
+                                 std::vector<std::uint64_t>& seqs, std::vector<int>& opened) {
   FolderWindow& w = *FFolder;
   const std::string folder(file.Folder);
   for (const auto& [seq, name] : w.Names) {
@@ -265,9 +281,7 @@ void ReaderWorkers::AddFollowing(const ColumnFile& file, std::vector<WorkerReque
     for (const ReaderJobSource& source : FSources) {
       // Answers read ahead wait in the program; a bounded number of them.
       if (batch.size() >= kBatchSize || FPending.size() + batch.size() >= kMostReadAhead) return;
-      std::uint64_t& ahead = w.Ahead[source.Job];
-      if (seq < ahead) continue;
-      ahead = seq + 1;
+      if (seq < w.Ahead[{source.Job, 0}] && seq < w.Ahead[{source.Job, 1}]) continue;
       if (next.Name.empty()) {
         next.Folder = folder;
         next.Name = name;
@@ -277,6 +291,11 @@ void ReaderWorkers::AddFollowing(const ColumnFile& file, std::vector<WorkerReque
         next.DirFd = file.DirFd;
         next.OpenName = name.c_str();
       }
+      // A file for the first worker only waits in its own lane while others fill a batch.
+      const int lane = source.OneWorker && source.OneWorker(next) ? 1 : 0;
+      std::uint64_t& ahead = w.Ahead[{source.Job, lane}];
+      if (seq < ahead || (lane == 1 && slot != 0)) continue;
+      ahead = seq + 1;
       if (!source.Accepts(next)) continue;
       if (fd < 0) {
         fd = OpenRegularFileToLend(file.DirFd, name.c_str(), st);
@@ -288,6 +307,7 @@ void ReaderWorkers::AddFollowing(const ColumnFile& file, std::vector<WorkerReque
           std::any_of(batch.begin(), batch.end(), [&key](const WorkerRequest& r) { return r.Key == key; }))
         continue;
       batch.push_back({std::move(key), static_cast<std::uint32_t>(source.Job), source.Parameters(next), fd});
+      seqs.push_back(seq);
     }
   }
 }

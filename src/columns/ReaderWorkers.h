@@ -57,6 +57,9 @@ struct ReaderJobSource {
   ReaderJob Job = ReaderJob::Document;
   std::function<bool(const ColumnFile& file)> Accepts;
   std::function<std::string(const ColumnFile& file)> Parameters;
+  /// The files whose job runs an outside program that a worker keeps running (exiftool):
+  /// they all go to the first worker, so a listing starts that program once. Unset: none.
+  std::function<bool(const ColumnFile& file)> OneWorker;
 };
 
 /// The parameters of an EXIF job: how the reader formats numbers and runs exiftool.
@@ -76,8 +79,9 @@ class ReaderWorkers {
 
   /// Runs `job` on the open file `fd` and leaves the answer in `data`. `fileName` names the
   /// file in a warning.
+  /// `slot`: the worker to run it on (-1: any).
   ReaderJobStatus Run(ReaderJob job, std::string_view parameters, int fd, std::string_view fileName,
-                      std::string& data);
+                      std::string& data, int slot = -1);
 
   /// Runs the source's job on `file` (opened as `fd`), as Run does. The file goes to a worker
   /// in one batch with the jobs of the next files of the same folder, in the folder's own
@@ -115,12 +119,18 @@ class ReaderWorkers {
   /// Hands batches of the files after `file` to the free workers. `located`: whether the
   /// folder window has found `file` (-1: not looked yet).
   void ReadAhead(const ColumnFile& file, int located);
-  /// Adds to `batch` (up to its size) the jobs that the sources in use make of `file` and the
-  /// files after it and that are not under way, each file opened once (the descriptors in
-  /// `opened`, for the caller to close).
-  void AddFollowing(const ColumnFile& file, std::vector<WorkerRequest>& batch, std::vector<int>& opened);
+  /// Adds to `batch` for the worker in `slot` (up to its size) the jobs that the sources in
+  /// use make of `file` and the files after it and that are not under way, each file opened
+  /// once (the descriptors in `opened`, for the caller to close); their folder sequence
+  /// numbers go to `seqs`.
+  void AddFollowing(const ColumnFile& file, int slot, std::vector<WorkerRequest>& batch,
+                    std::vector<std::uint64_t>& seqs, std::vector<int>& opened);
+  /// Notes a batch as sent: its jobs wait in FPending.
+  void NoteSent(const std::vector<WorkerRequest>& batch, const std::vector<std::uint64_t>& seqs);
   /// Moves the folder window to `file`; false when the file is not found in it.
   bool FindInFolder(const ColumnFile& file);
+  /// Drops the answers of `job` read ahead for files before the one of `key` in the folder
+  /// (the walk passed them by: its filters).
   void DropPendingBefore(ReaderJob job, const std::string& key);
 
   WorkerPool FPool;
@@ -130,8 +140,13 @@ class ReaderWorkers {
   std::unique_ptr<FolderWindow> FFolder;
   /// The sources in use, in the order of their jobs.
   std::vector<ReaderJobSource> FSources;
-  /// Background jobs in the order they were started: job and file key.
-  std::deque<std::pair<ReaderJob, std::string>> FPending;
+  /// Background jobs in the order they were started, with the file's place in the folder.
+  struct PendingJob {
+    ReaderJob Job;
+    std::string Key;
+    std::uint64_t Seq;
+  };
+  std::deque<PendingJob> FPending;
 };
 
 /// The helper program next to the running program (the build tree) or in its installed

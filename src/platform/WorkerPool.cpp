@@ -266,27 +266,35 @@ void WorkerPool::StopWorker(Worker& w, bool kill) {
   w.Answers.clear();
 }
 
-WorkerPool::Worker* WorkerPool::IdleWorker() {
+WorkerPool::Worker* WorkerPool::IdleWorker(int slot) {
   Harvest();
-  for (auto& w : FWorkers)
-    if (w->Pid > 0 && !w->Busy()) return w.get();
-  // A slot of a worker that ended, or a new slot while the pool is below its size.
-  Worker* slot = nullptr;
-  for (auto& w : FWorkers)
-    if (w->Pid <= 0) {
-      slot = w.get();
-      break;
+  Worker* chosen = nullptr;
+  if (slot >= 0) {
+    if (slot >= FOptions.Workers) return nullptr;
+    while (static_cast<int>(FWorkers.size()) <= slot) FWorkers.push_back(std::make_unique<Worker>());
+    Worker& w = *FWorkers[static_cast<std::size_t>(slot)];
+    if (w.Pid > 0) return w.Busy() ? nullptr : &w;
+    chosen = &w;
+  } else {
+    for (auto& w : FWorkers)
+      if (w->Pid > 0 && !w->Busy()) return w.get();
+    // A slot of a worker that ended, or a new slot while the pool is below its size.
+    for (auto& w : FWorkers)
+      if (w->Pid <= 0) {
+        chosen = w.get();
+        break;
+      }
+    if (!chosen && static_cast<int>(FWorkers.size()) < FOptions.Workers) {
+      FWorkers.push_back(std::make_unique<Worker>());
+      chosen = FWorkers.back().get();
     }
-  if (!slot && static_cast<int>(FWorkers.size()) < FOptions.Workers) {
-    FWorkers.push_back(std::make_unique<Worker>());
-    slot = FWorkers.back().get();
   }
-  if (!slot || FStartFailed) return nullptr;
-  if (!StartWorker(*slot)) {
+  if (!chosen || FStartFailed) return nullptr;
+  if (!StartWorker(*chosen)) {
     FStartFailed = true;  // not tried again for every file
     return nullptr;
   }
-  return slot;
+  return chosen;
 }
 
 bool WorkerPool::Send(Worker& w, std::string_view message, std::vector<Job> jobs, const std::vector<int>& fds) {
@@ -408,22 +416,24 @@ std::optional<WorkerResult> WorkerPool::Wait(Worker& w) {
   return foreground;
 }
 
-WorkerResult WorkerPool::Run(std::uint32_t kind, std::string_view parameters, int fd) {
-  if (parameters.size() > kMaxParameters) return WorkerResult{};
-  Worker* w = IdleWorker();
+WorkerResult WorkerPool::Run(std::uint32_t kind, std::string_view parameters, int fd, int slot) {
+  if (parameters.size() > kMaxParameters || slot >= FOptions.Workers) return WorkerResult{};
+  Worker* w = IdleWorker(slot);
   while (!w) {
-    // Every worker runs a background batch: the oldest one is collected first.
+    // The worker (every worker) runs a background batch: the oldest one is collected first.
     Worker* oldest = nullptr;
     for (auto& x : FWorkers)
-      if (x->Pid > 0 && x->Busy() && (!oldest || x->Order < oldest->Order)) oldest = x.get();
+      if (x->Pid > 0 && x->Busy() && (!oldest || x->Order < oldest->Order) &&
+          (slot < 0 || x.get() == FWorkers[static_cast<std::size_t>(slot)].get()))
+        oldest = x.get();
     if (!oldest) return WorkerResult{};  // none could be started
     Wait(*oldest);
-    w = IdleWorker();
+    w = IdleWorker(slot);
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
     // A worker that was gone before the job reached it (it died between jobs) gets one
     // successor.
-    if (attempt > 0 && !(w = IdleWorker())) break;
+    if (attempt > 0 && !(w = IdleWorker(slot))) break;
     Job job;
     job.Number = ++FSequence;
     std::string message;
@@ -446,7 +456,7 @@ bool WorkerPool::Submit(const std::string& key, std::uint32_t kind, std::string_
   return Submit(std::vector<WorkerRequest>{{key, kind, std::string(parameters), fd}});
 }
 
-bool WorkerPool::Submit(const std::vector<WorkerRequest>& requests) {
+bool WorkerPool::Submit(const std::vector<WorkerRequest>& requests, int slot) {
   std::vector<Job> jobs;
   std::vector<int> fds;
   std::string message;
@@ -468,7 +478,7 @@ bool WorkerPool::Submit(const std::vector<WorkerRequest>& requests) {
     jobs.push_back(std::move(job));
   }
   if (jobs.empty()) return !requests.empty();
-  Worker* w = IdleWorker();
+  Worker* w = IdleWorker(slot);
   return w && Send(*w, message, std::move(jobs), fds);
 }
 
@@ -556,6 +566,25 @@ bool WorkerPool::HasFreeWorker() {
     if (w->Pid > 0) ++running;
   }
   return !FStartFailed && running < FOptions.Workers;
+}
+
+int WorkerPool::FreeSlot() {
+  Harvest();
+  for (std::size_t i = 0; i < FWorkers.size(); ++i)
+    if (FWorkers[i]->Pid > 0 && !FWorkers[i]->Busy()) return static_cast<int>(i);
+  if (FStartFailed) return -1;
+  for (std::size_t i = 0; i < FWorkers.size(); ++i)
+    if (FWorkers[i]->Pid <= 0) return static_cast<int>(i);
+  return static_cast<int>(FWorkers.size()) < FOptions.Workers ? static_cast<int>(FWorkers.size()) : -1;
+}
+
+bool WorkerPool::IsFree(int slot) {
+  if (slot < 0) return HasFreeWorker();
+  if (slot >= FOptions.Workers) return false;
+  Harvest();
+  if (static_cast<std::size_t>(slot) >= FWorkers.size()) return !FStartFailed;
+  const Worker& w = *FWorkers[static_cast<std::size_t>(slot)];
+  return w.Pid > 0 ? !w.Busy() : !FStartFailed;
 }
 
 int UsableCores() {

@@ -93,8 +93,9 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   /// Runs one job and waits for its end. `fd` is lent to the worker for the job (the caller
-  /// keeps it open and owns it); -1 sends none.
-  WorkerResult Run(std::uint32_t kind, std::string_view parameters, int fd);
+  /// keeps it open and owns it); -1 sends none. `slot`: the worker to run it on (see Submit);
+  /// -1: any.
+  WorkerResult Run(std::uint32_t kind, std::string_view parameters, int fd, int slot = -1);
 
   /// Starts a job in the background under `key` when a worker is free (one is started when
   /// fewer than `Workers` run); false when every worker is busy or none could be started.
@@ -103,7 +104,10 @@ class WorkerPool {
   bool Submit(const std::string& key, std::uint32_t kind, std::string_view parameters, int fd);
   /// Starts `jobs` as one batch on a free worker, as Submit does one job; false when none is
   /// free. Jobs whose key is already pending are left out (true when nothing is left).
-  bool Submit(const std::vector<WorkerRequest>& jobs);
+  /// `slot` (0 to Workers - 1): only on that worker, which keeps its slot when it is
+  /// replaced, so work that should share one worker's state (an outside program it keeps
+  /// running) can be sent to the same one; -1: any free worker.
+  bool Submit(const std::vector<WorkerRequest>& jobs, int slot = -1);
   /// The result of the background job `key` (waiting for it when it is still running);
   /// nothing when no job runs or waits under that key. While it waits, each time another
   /// worker finishes its batch, `whileWaiting` is called (it may Submit more work), so a
@@ -114,6 +118,11 @@ class WorkerPool {
   /// Whether Submit would find a free worker now (one running idle, or room for a new one).
   /// Background jobs that have finished are collected first, so their workers count as free.
   bool HasFreeWorker();
+  /// The slot of a worker that Submit would find free now (as HasFreeWorker; an idle running
+  /// worker before one to be started), -1 when there is none.
+  int FreeSlot();
+  /// Whether Submit(jobs, slot) would find the worker in `slot` free now.
+  bool IsFree(int slot);
 
   /// Workers started so far, replacements included (for tests and benchmarks).
   int WorkersStarted() const { return FStarted; }
@@ -122,7 +131,9 @@ class WorkerPool {
  private:
   struct Worker;
   struct Job;
-  Worker* IdleWorker();
+  /// An idle worker (in `slot`, or any when -1), started when its slot is empty; nullptr when
+  /// it is busy or cannot be started.
+  Worker* IdleWorker(int slot = -1);
   /// Collects the answers of background batches that are ready, without waiting.
   void Harvest();
   bool StartWorker(Worker& w);

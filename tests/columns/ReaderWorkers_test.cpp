@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <cstring>
 #include <string>
@@ -45,8 +46,13 @@ class EchoColumnReader final : public IColumnReader {
     FSource.Parameters = [](const ColumnFile&) { return std::string(); };
   }
   ~EchoColumnReader() override { FWorkers->ForgetSource(FSource.Job); }
+  /// All its files go to the first worker.
+  void UseOneWorker() {
+    FSource.OneWorker = [](const ColumnFile&) { return true; };
+  }
   ReaderKind Kind() const override {
-    return FSource.Job == ReaderJob::Exif ? ReaderKind::Exif : ReaderKind::Document;
+    if (FSource.Job == ReaderJob::Exif) return ReaderKind::Exif;
+    return FSource.Job == ReaderJob::Picture ? ReaderKind::Picture : ReaderKind::Document;
   }
   bool Provides(TFileSelType column) const override { return column == FColumn; }
   void UseColumns(const std::vector<TFileSelType>& columns) override {
@@ -263,6 +269,49 @@ TEST(ReaderWorkers, OneLookAheadServesTheReadersOfEveryKindOfFile) {
     EXPECT_EQ(camera, name.ends_with(".jpg") ? "fd" : "");
   }
   EXPECT_EQ(answeredUnopened, 5);
+}
+
+TEST(ReaderWorkers, FilesForOneWorkerAllGoToTheSameWorker) {
+  // Pictures whose reader keeps an outside program running in its worker share one worker
+  // (the test worker answers the picture job with its process id); the documents between
+  // them keep the other worker busy.
+  test::TestDir dir;
+  for (int i = 0; i < 24; ++i) {
+    dir.WriteFile("p" + std::to_string(i) + ".one", "picture");
+    dir.WriteFile("d" + std::to_string(i) + ".txt", "document");
+  }
+  WorkerPoolOptions options = DefaultReaderWorkerOptions(LW_FAULTY_WORKER);
+  options.Workers = 2;  // also where this test may use only one core
+  auto workers = std::make_shared<ReaderWorkers>(options);
+  ColumnServices services;
+  services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true));
+  auto pictures = std::make_unique<EchoColumnReader>(workers, true, nullptr, ReaderJob::Picture, ".one", fstImageWidth);
+  pictures->UseOneWorker();
+  services.Readers.push_back(std::move(pictures));
+  ColumnRunSettings run;
+  run.Columns = {fstOfficeTitle, fstImageWidth};
+  FileColumnContext ctx(run, std::move(services));
+  UniqueFd fd = OpenDirPath(dir.Path());
+  std::set<std::string> pids;
+  for (const std::string& name : FolderOrder(dir.Path())) {
+    SCOPED_TRACE(name);
+    FileEntry e;
+    e.Name = name;
+    e.DirFd = fd.Get();
+    StatEntry(fd.Get(), e);
+    ctx.BeginFile(dir.Path(), e);
+    std::string plain, title, pid;
+    ctx.PrintCol(fstOfficeTitle, plain, title);
+    ctx.PrintCol(fstImageWidth, plain, pid);
+    ctx.EndFile();
+    EXPECT_EQ(title, name.ends_with(".txt") ? "document" : "");
+    if (name.ends_with(".one")) {
+      EXPECT_FALSE(pid.empty());
+      pids.insert(pid);
+    }
+  }
+  EXPECT_EQ(pids.size(), 1u);
+  EXPECT_EQ(workers->Pool().WorkersStarted(), 2);
 }
 
 TEST(ReaderWorkers, WarningsNameTheFileAsValidText) {
