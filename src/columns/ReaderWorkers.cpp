@@ -61,7 +61,12 @@ struct ReaderWorkers::FolderWindow {
   std::deque<std::pair<std::uint64_t, std::string>> Names;  ///< front: the current file
   /// Per job and lane (1: its first worker's files, 0: the others): the first sequence
   /// number not yet tried.
-  std::map<std::pair<ReaderJob, int>, std::uint64_t> Ahead;
+  std::uint64_t Ahead[5][2] = {};
+
+  std::uint64_t& AheadOf(ReaderJob job, int lane) {
+    const auto index = static_cast<std::size_t>(job);
+    return Ahead[index < 5 ? index : 0][lane];
+  }
 
   ~FolderWindow() {
     if (Dir) ::closedir(Dir);
@@ -281,7 +286,7 @@ void ReaderWorkers::AddFollowing(const ColumnFile& file, int slot, std::vector<W
     for (const ReaderJobSource& source : FSources) {
       // Answers read ahead wait in the program; a bounded number of them.
       if (batch.size() >= kBatchSize || FPending.size() + batch.size() >= kMostReadAhead) return;
-      if (seq < w.Ahead[{source.Job, 0}] && seq < w.Ahead[{source.Job, 1}]) continue;
+      if (seq < w.AheadOf(source.Job, 0) && seq < w.AheadOf(source.Job, 1)) continue;
       if (next.Name.empty()) {
         next.Folder = folder;
         next.Name = name;
@@ -293,7 +298,7 @@ void ReaderWorkers::AddFollowing(const ColumnFile& file, int slot, std::vector<W
       }
       // A file for the first worker only waits in its own lane while others fill a batch.
       const int lane = source.OneWorker && source.OneWorker(next) ? 1 : 0;
-      std::uint64_t& ahead = w.Ahead[{source.Job, lane}];
+      std::uint64_t& ahead = w.AheadOf(source.Job, lane);
       if (seq < ahead || (lane == 1 && slot != 0)) continue;
       ahead = seq + 1;
       if (!source.Accepts(next)) continue;
