@@ -431,21 +431,32 @@ TEST(ReaderWorkers, WithoutTheHelperProgramTheReadersWorkInTheProgram) {
 
 TEST(ReaderWorkers, OneExiftoolRequestServesABatchAndABadFileInItCostsOnlyItsOwnRow) {
   // A stand-in for exiftool that names the camera after the file's contents, or hangs or
-  // ends on the contents that ask for it. The worker hands it every photo of its batch in one
-  // write; the listing's rows come out whole but for the bad files' EXIF columns.
+  // ends on the contents that ask for it, and begins each file's answer with "======== NAME"
+  // when a request has several. The worker hands it every photo of its batch in one request;
+  // the listing's rows come out whole but for the bad files' EXIF columns.
   test::TestDir dir;
   const std::string log = dir / "starts.log";
   const std::string tool = test::WriteTool(dir, "fake-exiftool", "echo start >> '" + log + R"('
+req="$0.req"
+: > "$req"
 while IFS= read -r line; do
   case "$line" in
     '#[CSTR]-execute'*)
-      case "$content" in
-        hang*) exec sleep 30 ;;
-        die*) exit 3 ;;
-      esac
-      printf 'ImageWidth\t40\nModel\t%s\n{ready%s}\n' "$content" "${line#'#[CSTR]-execute'}" ;;
+      count=$(wc -l < "$req")
+      echo "$count" >> "$0.requests"
+      while IFS= read -r f; do
+        [ "$count" -gt 1 ] && printf '======== %s\n' "$f"
+        content=$(head -c 16 "$f")
+        case "$content" in
+          hang*) exec sleep 30 ;;
+          die*) exit 3 ;;
+        esac
+        printf 'ImageWidth\t40\nModel\t%s\n' "$content"
+      done < "$req"
+      : > "$req"
+      printf '{ready%s}\n' "${line#'#[CSTR]-execute'}" ;;
     '#[CSTR]-'*) ;;
-    '#[CSTR]'*) content=$(head -c 16 "${line#'#[CSTR]'}") ;;
+    '#[CSTR]'*) printf '%s\n' "${line#'#[CSTR]'}" >> "$req" ;;
   esac
 done
 )");
@@ -505,6 +516,9 @@ done
   }
   const std::string starts = dir.ReadFile("starts.log");
   EXPECT_EQ(std::count(starts.begin(), starts.end(), '\n'), expected);
+  // The first request had the whole batch.
+  const std::string requests = dir.ReadFile("fake-exiftool.requests");
+  EXPECT_EQ(requests.substr(0, requests.find('\n')), "8");
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(workers->Pool().WorkersStarted(), 1);
 }

@@ -21,20 +21,34 @@ namespace {
 using namespace std::chrono_literals;
 using test::MediaFixture;
 
-// A stand-in that speaks the request protocol: it logs every line it receives, answers each
-// request with a model named after the request's count, and hangs, dies or floods when the
-// file name asks for it.
+// A stand-in that speaks the request protocol as exiftool does: it logs every line it
+// receives, answers each file with a model named after the files' count (nothing for a
+// "plain" one), begins each file's answer with "======== NAME" when a request has several,
+// skips a "missing" one, and hangs, dies or floods when a file name asks for it.
 constexpr const char* kFakeServer = R"(printf '%s\n' $$ > "$LOG.pid"
 n=0
+: > "$LOG.req"
 while IFS= read -r line; do
   printf '%s\n' "$line" >> "$LOG"
   case "$line" in
-    *hang*) exec sleep 30 ;;
-    *die*) exit 3 ;;
-    *flood*) exec yes 'Model	X' ;;
     '#[CSTR]-execute'*)
-      n=$((n + 1))
-      printf 'Model\tCam%s\n{ready}\n{ready%s}\n' "$n" "${line#'#[CSTR]-execute'}" ;;
+      count=$(wc -l < "$LOG.req")
+      while IFS= read -r f; do
+        case "$f" in *missing*) continue ;; esac
+        [ "$count" -gt 1 ] && printf '======== %s\n' "$f"
+        case "$f" in
+          *hang*) exec sleep 30 ;;
+          *die*) exit 3 ;;
+          *flood*) exec yes 'Model	X' ;;
+          *plain*) ;;
+          *) n=$((n + 1)); printf 'Model\tCam%s\n{ready}\n' "$n" ;;
+        esac
+      done < "$LOG.req"
+      : > "$LOG.req"
+      [ "$count" -gt 1 ] && printf '    %s image files read\n' "$count"
+      printf '{ready%s}\n' "${line#'#[CSTR]-execute'}" ;;
+    '#[CSTR]-'*) ;;
+    '#[CSTR]'*) printf '%s\n' "${line#'#[CSTR]'}" >> "$LOG.req" ;;
   esac
 done
 )";
@@ -84,24 +98,34 @@ TEST_F(ExifToolServerTest, AHangingDyingOrFloodingFileCostsOnlyItsOwnAnswer) {
   EXPECT_EQ(good, 3);
 }
 
-TEST_F(ExifToolServerTest, ABatchIsAnsweredFileByFileAndABadFileCostsOnlyItself) {
-  // Each file is its own request; the answers are split by their markers however they
-  // arrive. A file that hangs, ends or floods exiftool in the middle of a batch gets nothing,
-  // the files after it are answered by a fresh one.
+TEST_F(ExifToolServerTest, ABatchIsOneRequestSplitByFileAndABadFileCostsOnlyItself) {
+  // The files of a batch go to exiftool in one request; its answer is split where exiftool
+  // begins each file. A file that hangs, ends or floods exiftool gets nothing, the files
+  // before it keep their answers and those after it are answered by a fresh one.
+  constexpr const char* kNone = "-";  // no answer
   struct Case {
     std::vector<std::string> files;
-    std::vector<std::string> answers;  // "" : none
+    std::vector<std::string> answers;  // the model, "" an empty answer, kNone none
     int starts;
+    int requests;
   };
   const std::vector<Case> cases = {
-      {{"a.cr2", "b.cr2", "c.cr2"}, {"Cam1", "Cam2", "Cam3"}, 1},
-      {{"a.cr2", "hang.cr2", "c.cr2", "d.cr2"}, {"Cam1", "", "Cam1", "Cam2"}, 2},
-      {{"a.cr2", "die.cr2", "c.cr2"}, {"Cam1", "", "Cam1"}, 2},
-      {{"flood.cr2", "b.cr2"}, {"", "Cam1"}, 2},
-      {{"a.cr2", "hang.cr2", "die.cr2", "d.cr2"}, {"Cam1", "", "", "Cam1"}, 3},
+      {{"a.cr2", "b.cr2", "c.cr2"}, {"Cam1", "Cam2", "Cam3"}, 1, 1},
+      // Files without camera data, and a name that looks like an option.
+      {{"plain.cr2", "-b.cr2", "plain2.cr2", "d.cr2"}, {"", "Cam1", "", "Cam2"}, 1, 1},
+      {{"a.cr2", "hang.cr2", "c.cr2", "d.cr2"}, {"Cam1", kNone, "Cam1", "Cam2"}, 2, 3},
+      {{"a.cr2", "b.cr2", "die.cr2"}, {"Cam1", "Cam2", kNone}, 1, 1},
+      {{"flood.cr2", "b.cr2"}, {kNone, "Cam1"}, 2, 2},
+      {{"a.cr2", "hang.cr2", "die.cr2", "d.cr2"}, {"Cam1", kNone, kNone, "Cam1"}, 3, 3},
+      // A file exiftool passes over: the answers stay with their files, those from the
+      // skipped one on are asked again one by one.
+      {{"a.cr2", "plain.cr2", "missing.cr2", "d.cr2"}, {"Cam1", "", "", "Cam3"}, 1, 3},
+      // A name with a line break cannot be told apart in a shared answer: one request each.
+      {{"a\nb.cr2", "c.cr2"}, {"Cam1", "Cam2"}, 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files[1]);
+    std::filesystem::remove(FDir / "log.txt");
     ExifToolServer server(FakeProgram(), 2s, 64 * 1024);
     std::vector<std::string> outputs;
     std::vector<std::size_t> noted;
@@ -111,10 +135,15 @@ TEST_F(ExifToolServerTest, ABatchIsAnsweredFileByFileAndABadFileCostsOnlyItself)
     ASSERT_EQ(outputs.size(), c.files.size());
     for (std::size_t i = 0; i < c.files.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(answered[i], !c.answers[i].empty());
-      EXPECT_EQ(outputs[i], c.answers[i].empty() ? "" : "Model\t" + c.answers[i] + "\n{ready}\n");
+      EXPECT_EQ(answered[i], c.answers[i] != kNone);
+      const bool model = c.answers[i] != kNone && !c.answers[i].empty();
+      EXPECT_EQ(outputs[i], model ? "Model\t" + c.answers[i] + "\n{ready}\n" : "");
     }
     EXPECT_EQ(server.Starts(), c.starts);
+    const std::string log = FDir.ReadFile("log.txt");
+    std::size_t requests = 0;
+    for (std::size_t at = 0; (at = log.find("#[CSTR]-execute", at)) != std::string::npos; ++at) ++requests;
+    EXPECT_EQ(requests, static_cast<std::size_t>(c.requests));
     // Every file was waited for in order.
     std::vector<std::size_t> all(c.files.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
@@ -179,6 +208,54 @@ TEST_F(ExifToolServerTest, RealExiftoolReadsFileAfterFileStartedOnce) {
     EXPECT_EQ(reader.Width(), 40);
   }
   EXPECT_EQ(real.Server->Starts(), 1);
+}
+
+TEST_F(ExifToolServerTest, RealExiftoolAnswersABatchInOneRequestAsItAnswersEachFile) {
+  const ExifToolSettings real = ExifToolSettings::FromPath();
+  if (real.Program.empty()) LW_MISSING_TOOL("exiftool", "libimage-exiftool-perl");
+  // Photos with and without camera data, files exiftool rejects, a JPEG under a PNG name and
+  // names that look like options or hold a backslash and bytes that are no UTF-8: each
+  // file's part of the one answer is what it gets when asked alone.
+  static const char kPlainPng[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+      "\x03\x08\x02\x00\x00\x00\x36\x88\x49\xd6\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+  FDir.WriteFile("plain.png", std::string(kPlainPng, sizeof kPlainPng - 1));
+  FDir.WriteFile("text.png", "no picture at all");
+  FDir.WriteFile("empty.png", "");
+  std::vector<std::string> files;
+  for (const char* name : {"a.png", "plain.png", "text.png", "-b.png", "empty.png", "x\\y \xff.png", "jpeg.png"}) {
+    const std::string path = FDir / name;
+    if (!std::filesystem::exists(path))
+      std::filesystem::copy_file(MediaFixture(name == std::string("jpeg.png") ? "iphone4s_lens.jpg" : "photo_exif.png"),
+                                 path);
+    files.push_back(name[0] == '-' ? std::string(name) : path);
+  }
+  TLmExifReader reader(true, real);
+  reader.SetToolTags(ExifToolTagsFor({27, 28, 29, 30, 31, 32, 33, 34, 35, 36}));
+  const std::vector<std::string> options = reader.ToolArguments();
+  // A name beginning with "-" is relative to the working folder of exiftool, which is ours.
+  struct InFolder {
+    std::filesystem::path Before = std::filesystem::current_path();
+    ~InFolder() { std::filesystem::current_path(Before); }
+  } inFolder;
+  std::filesystem::current_path(FDir.Path());
+  std::vector<std::string> alone(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) ASSERT_TRUE(real.Server->Run(options, files[i], alone[i])) << files[i];
+  const int requests = real.Server->Requests();
+  std::vector<std::string> together;
+  const std::vector<bool> answered = real.Server->RunBatch(options, files, together);
+  EXPECT_EQ(real.Server->Requests(), requests + 1);
+  EXPECT_EQ(real.Server->Starts(), 1);
+  ASSERT_EQ(together.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_TRUE(answered[i]);
+    EXPECT_EQ(together[i], alone[i]);
+  }
+  EXPECT_NE(alone[0].find("Model\tDMC-GX7\n"), std::string::npos);
+  EXPECT_EQ(alone[1], "ImageWidth\t2\nImageHeight\t3\n");
+  EXPECT_EQ(alone[2], "");
+  EXPECT_NE(alone[6].find("Model\tiPhone 4S\n"), std::string::npos);
 }
 
 TEST_F(ExifToolServerTest, RealExiftoolAskedForChosenTagsOnlyGivesTheSameColumnValues) {
