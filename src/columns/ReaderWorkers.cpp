@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -156,7 +157,7 @@ ReaderJobStatus ReaderWorkers::Read(const ReaderJobSource& source, const ColumnF
       located = FindInFolder(file) ? 1 : 0;
       batch.push_back({key, static_cast<std::uint32_t>(source.Job), source.Parameters(file), fd});
       seqs.push_back(located == 1 ? FFolder->Names.front().first : kNoSeq);
-      if (located == 1) AddFollowing(file, free, batch, seqs, opened);
+      if (located == 1) AddFollowing(file, free, false, batch, seqs, opened);
       if (FPool.Submit(batch, free)) {
         NoteSent(batch, seqs);
         pending = true;
@@ -165,6 +166,8 @@ ReaderJobStatus ReaderWorkers::Read(const ReaderJobSource& source, const ColumnF
     }
   }
   ReadAhead(file, located);
+  // The look-ahead may have given the file itself to a worker that had nothing else to do.
+  if (!pending) pending = FPool.HasJob(key);
   if (!pending) return Run(source.Job, source.Parameters(file), fd, file.FullFileName, data, slot);
   DropPendingBefore(source.Job, key);
   std::optional<WorkerResult> result = FPool.Take(key, [&] { ReadAhead(file, located); });
@@ -265,7 +268,20 @@ void ReaderWorkers::ReadAhead(const ColumnFile& file, int located) {
     std::vector<WorkerRequest> batch;
     std::vector<std::uint64_t> seqs;
     std::vector<int> opened;
-    AddFollowing(file, slot, batch, seqs, opened);
+    AddFollowing(file, slot, false, batch, seqs, opened);
+    if (batch.empty() && slot != 0) {
+      // A worker with nothing else to do takes files meant for the first one when a whole
+      // batch of them waits (it starts an exiftool of its own, which pays off for a folder of
+      // raw photos, not for the last few photos of a mixed folder).
+      std::uint64_t before[5][2];
+      std::memcpy(before, FFolder->Ahead, sizeof before);
+      AddFollowing(file, slot, true, batch, seqs, opened);
+      if (batch.size() < kBatchSize) {
+        std::memcpy(FFolder->Ahead, before, sizeof before);
+        batch.clear();
+        seqs.clear();
+      }
+    }
     const bool sent = !batch.empty() && FPool.Submit(batch, slot);
     if (sent) NoteSent(batch, seqs);
     for (const int o : opened) ::close(o);
@@ -273,7 +289,7 @@ void ReaderWorkers::ReadAhead(const ColumnFile& file, int located) {
   }
 }
 
-void ReaderWorkers::AddFollowing(const ColumnFile& file, int slot, std::vector<WorkerRequest>& batch,
+void ReaderWorkers::AddFollowing(const ColumnFile& file, int slot, bool anyLane, std::vector<WorkerRequest>& batch,
                                  std::vector<std::uint64_t>& seqs, std::vector<int>& opened) {
   FolderWindow& w = *FFolder;
   const std::string folder(file.Folder);
@@ -299,7 +315,7 @@ void ReaderWorkers::AddFollowing(const ColumnFile& file, int slot, std::vector<W
       // A file for the first worker only waits in its own lane while others fill a batch.
       const int lane = source.OneWorker && source.OneWorker(next) ? 1 : 0;
       std::uint64_t& ahead = w.AheadOf(source.Job, lane);
-      if (seq < ahead || (lane == 1 && slot != 0)) continue;
+      if (seq < ahead || (lane == 1 && slot != 0 && !anyLane)) continue;
       ahead = seq + 1;
       if (!source.Accepts(next)) continue;
       if (fd < 0) {

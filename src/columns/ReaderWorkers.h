@@ -122,8 +122,8 @@ class ReaderWorkers {
   /// Adds to `batch` for the worker in `slot` (up to its size) the jobs that the sources in
   /// use make of `file` and the files after it and that are not under way, each file opened
   /// once (the descriptors in `opened`, for the caller to close); their folder sequence
-  /// numbers go to `seqs`.
-  void AddFollowing(const ColumnFile& file, int slot, std::vector<WorkerRequest>& batch,
+  /// numbers go to `seqs`. Files for the first worker go to another only with `anyLane`.
+  void AddFollowing(const ColumnFile& file, int slot, bool anyLane, std::vector<WorkerRequest>& batch,
                     std::vector<std::uint64_t>& seqs, std::vector<int>& opened);
   /// Notes a batch as sent: its jobs wait in FPending.
   void NoteSent(const std::vector<WorkerRequest>& batch, const std::vector<std::uint64_t>& seqs);

@@ -271,47 +271,53 @@ TEST(ReaderWorkers, OneLookAheadServesTheReadersOfEveryKindOfFile) {
   EXPECT_EQ(answeredUnopened, 5);
 }
 
-TEST(ReaderWorkers, FilesForOneWorkerAllGoToTheSameWorker) {
-  // Pictures whose reader keeps an outside program running in its worker share one worker
-  // (the test worker answers the picture job with its process id); the documents between
-  // them keep the other worker busy.
-  test::TestDir dir;
-  for (int i = 0; i < 24; ++i) {
-    dir.WriteFile("p" + std::to_string(i) + ".one", "picture");
-    dir.WriteFile("d" + std::to_string(i) + ".txt", "document");
-  }
-  WorkerPoolOptions options = DefaultReaderWorkerOptions(LW_FAULTY_WORKER);
-  options.Workers = 2;  // also where this test may use only one core
-  auto workers = std::make_shared<ReaderWorkers>(options);
-  ColumnServices services;
-  services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true));
-  auto pictures = std::make_unique<EchoColumnReader>(workers, true, nullptr, ReaderJob::Picture, ".one", fstImageWidth);
-  pictures->UseOneWorker();
-  services.Readers.push_back(std::move(pictures));
-  ColumnRunSettings run;
-  run.Columns = {fstOfficeTitle, fstImageWidth};
-  FileColumnContext ctx(run, std::move(services));
-  UniqueFd fd = OpenDirPath(dir.Path());
-  std::set<std::string> pids;
-  for (const std::string& name : FolderOrder(dir.Path())) {
-    SCOPED_TRACE(name);
-    FileEntry e;
-    e.Name = name;
-    e.DirFd = fd.Get();
-    StatEntry(fd.Get(), e);
-    ctx.BeginFile(dir.Path(), e);
-    std::string plain, title, pid;
-    ctx.PrintCol(fstOfficeTitle, plain, title);
-    ctx.PrintCol(fstImageWidth, plain, pid);
-    ctx.EndFile();
-    EXPECT_EQ(title, name.ends_with(".txt") ? "document" : "");
-    if (name.ends_with(".one")) {
-      EXPECT_FALSE(pid.empty());
-      pids.insert(pid);
+TEST(ReaderWorkers, FilesForOneWorkerShareItUnlessTheOtherHasNothingElseToDo) {
+  // Pictures whose reader keeps an outside program running in its worker (the test worker
+  // answers the picture job with its process id): a few among documents share one worker;
+  // a folder of nothing else keeps both busy.
+  struct Case {
+    int pictures, documents;
+    std::size_t workersOfPictures;
+  };
+  for (const Case c : {Case{6, 24, 1}, Case{24, 0, 2}}) {
+    SCOPED_TRACE(c.pictures);
+    test::TestDir dir;
+    for (int i = 0; i < c.pictures; ++i) dir.WriteFile("p" + std::to_string(i) + ".one", "picture");
+    for (int i = 0; i < c.documents; ++i) dir.WriteFile("d" + std::to_string(i) + ".txt", "document");
+    WorkerPoolOptions options = DefaultReaderWorkerOptions(LW_FAULTY_WORKER);
+    options.Workers = 2;  // also where this test may use only one core
+    auto workers = std::make_shared<ReaderWorkers>(options);
+    ColumnServices services;
+    services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true));
+    auto pictures =
+        std::make_unique<EchoColumnReader>(workers, true, nullptr, ReaderJob::Picture, ".one", fstImageWidth);
+    pictures->UseOneWorker();
+    services.Readers.push_back(std::move(pictures));
+    ColumnRunSettings run;
+    run.Columns = {fstOfficeTitle, fstImageWidth};
+    FileColumnContext ctx(run, std::move(services));
+    UniqueFd fd = OpenDirPath(dir.Path());
+    std::set<std::string> pids;
+    for (const std::string& name : FolderOrder(dir.Path())) {
+      SCOPED_TRACE(name);
+      FileEntry e;
+      e.Name = name;
+      e.DirFd = fd.Get();
+      StatEntry(fd.Get(), e);
+      ctx.BeginFile(dir.Path(), e);
+      std::string plain, title, pid;
+      ctx.PrintCol(fstOfficeTitle, plain, title);
+      ctx.PrintCol(fstImageWidth, plain, pid);
+      ctx.EndFile();
+      EXPECT_EQ(title, name.ends_with(".txt") ? "document" : "");
+      if (name.ends_with(".one")) {
+        EXPECT_FALSE(pid.empty());
+        pids.insert(pid);
+      }
     }
+    EXPECT_EQ(pids.size(), c.workersOfPictures);
+    EXPECT_EQ(workers->Pool().WorkersStarted(), 2);
   }
-  EXPECT_EQ(pids.size(), 1u);
-  EXPECT_EQ(workers->Pool().WorkersStarted(), 2);
 }
 
 TEST(ReaderWorkers, WarningsNameTheFileAsValidText) {
