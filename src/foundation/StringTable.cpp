@@ -1,6 +1,9 @@
 #include "foundation/StringTable.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -20,9 +23,36 @@ namespace lw {
 // Descriptor: kAbsent for an absent cell; the high bit set for a text kept in the table's
 // shared strings (the low 31 bits are its index); else the offset (bits 15..30) and length
 // (bits 0..14) of the text in the row's data.
+// The texts of a row never exceed kMaxInlineData bytes, so its size fits 16 bits; `inArena`
+// marks a row carved from the table's blocks, which is never freed on its own.
 struct TStringTable::RowData {
   std::uint32_t cellCount;
-  std::uint32_t dataSize;
+  std::uint16_t dataSize;
+  std::uint16_t inArena;
+};
+
+// Blocks that AddRow carves rows from, one after the other: 64 KiB first, doubling up to
+// 2 MiB, then blocks of 2 MiB aligned to 2 MiB with huge pages asked for. Filling a large
+// table then costs a page fault per 2 MiB instead of one per 4 KiB (page faults are what
+// filling a listing of a million rows spends most of its allocation time on).
+struct TStringTable::RowArena {
+  struct Block {
+    char* data = nullptr;
+    std::size_t size = 0;
+  };
+  std::vector<Block> blocks;
+  std::size_t used = 0;  // bytes taken from blocks.back()
+  bool closed = false;   // rows are allocated one by one again
+
+  ~RowArena() { Release(); }
+
+  void Release() {
+    for (Block& b : blocks) std::free(b.data);
+    blocks.clear();
+    used = 0;
+  }
+
+  void* Allocate(std::size_t bytes);
 };
 
 namespace {
@@ -64,7 +94,8 @@ RowData* AllocRow(std::uint32_t cells, std::uint32_t dataSize) {
   if (!p) throw std::bad_alloc();
   RowData* r = static_cast<RowData*>(p);
   r->cellCount = cells;
-  r->dataSize = dataSize;
+  r->dataSize = static_cast<std::uint16_t>(dataSize);
+  r->inArena = 0;
   return r;
 }
 
@@ -72,8 +103,14 @@ RowData* CopyRow(const RowData* r) {
   if (!r) return nullptr;
   RowData* copy = AllocRow(r->cellCount, r->dataSize);
   std::memcpy(copy, r, RowBytes(r));
+  copy->inArena = 0;
   return copy;
 }
+
+constexpr std::size_t kFirstBlock = 64 * 1024;
+constexpr std::size_t kHugeBlock = 2 * 1024 * 1024;
+// Larger rows (rare: long texts) get an allocation of their own.
+constexpr std::size_t kMaxArenaRow = 4096;
 
 // Splits one CSV line: fields may be enclosed in `quote`, a quote inside such a field doubled;
 // text after the closing quote up to the separator is kept as it is. An unterminated quote
@@ -137,6 +174,71 @@ void AppendCsvField(std::string& out, std::string_view text, char sep, char quot
 
 }  // namespace
 
+void* TStringTable::RowArena::Allocate(std::size_t bytes) {
+  bytes = (bytes + 7) & ~std::size_t{7};
+  if (blocks.empty() || used + bytes > blocks.back().size) {
+    const std::size_t size = blocks.empty() ? kFirstBlock : std::min(kHugeBlock, blocks.back().size * 2);
+    void* p = std::aligned_alloc(size == kHugeBlock ? kHugeBlock : 64, size);
+    if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    // Only a hint: without huge pages the block fills page by page.
+    if (size == kHugeBlock) ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+    blocks.push_back({static_cast<char*>(p), size});
+    used = 0;
+  }
+  void* p = blocks.back().data + used;
+  used += bytes;
+  return p;
+}
+
+RowData* TStringTable::NewRow(std::uint32_t cells, std::uint32_t dataSize) {
+  const std::size_t bytes = RowBytes(cells, dataSize);
+  if (!FArena) FArena = std::make_unique<RowArena>();
+  if (FArena->closed || bytes > kMaxArenaRow) return AllocRow(cells, dataSize);
+  RowData* r = static_cast<RowData*>(FArena->Allocate(bytes));
+  r->cellCount = cells;
+  r->dataSize = static_cast<std::uint16_t>(dataSize);
+  r->inArena = 1;
+  return r;
+}
+
+void TStringTable::FreeRow(RowData* row) {
+  if (row && !row->inArena) std::free(row);
+}
+
+void TStringTable::LeaveArena() {
+  if (!FArena || FArena->closed) return;
+  FArena->closed = true;
+  // The rows in the order of their addresses, so that each block is freed as soon as its
+  // rows have moved: memory grows by one block at most.
+  auto address = [](const RowData* r) { return reinterpret_cast<std::uintptr_t>(r); };
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < FRows.size(); ++i)
+    if (FRows[i] && FRows[i]->inArena) order.push_back(i);
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return address(FRows[a]) < address(FRows[b]); });
+  std::vector<RowArena::Block*> blocks;
+  for (RowArena::Block& b : FArena->blocks) blocks.push_back(&b);
+  std::sort(blocks.begin(), blocks.end(), [&](const RowArena::Block* a, const RowArena::Block* b) {
+    return reinterpret_cast<std::uintptr_t>(a->data) < reinterpret_cast<std::uintptr_t>(b->data);
+  });
+  std::size_t next = 0;
+  auto freeBlocksBelow = [&](std::uintptr_t limit) {
+    while (next < blocks.size() &&
+           reinterpret_cast<std::uintptr_t>(blocks[next]->data) + blocks[next]->size <= limit) {
+      std::free(blocks[next]->data);
+      blocks[next]->data = nullptr;
+      ++next;
+    }
+  };
+  for (const std::size_t i : order) {
+    freeBlocksBelow(address(FRows[i]));
+    FRows[i] = CopyRow(FRows[i]);
+  }
+  FArena->Release();
+}
+
 // --- Row view
 
 int TStringTable::Row::CellCount() const {
@@ -161,15 +263,16 @@ std::string_view TStringTable::Row::Cell(int col, std::string_view def) const {
 TStringTable::TStringTable() = default;
 
 TStringTable::~TStringTable() {
-  for (RowData* r : FRows) std::free(r);
+  for (RowData* r : FRows) FreeRow(r);
 }
 
 TStringTable::TStringTable(TStringTable&& other) noexcept { *this = std::move(other); }
 
 TStringTable& TStringTable::operator=(TStringTable&& other) noexcept {
   if (this == &other) return *this;
-  for (RowData* r : FRows) std::free(r);
+  for (RowData* r : FRows) FreeRow(r);
   FRows = std::move(other.FRows);
+  FArena = std::move(other.FArena);
   FShared = std::move(other.FShared);
   FLast = std::move(other.FLast);
   FColCount = other.FColCount;
@@ -236,6 +339,7 @@ void TStringTable::SetCellData(RowData*& row, int col, std::string_view value,
     if (oldCount == 0 && oldData == 0 && row == nullptr) {
       r->cellCount = 0;
       r->dataSize = 0;
+      r->inArena = 0;
     }
     char* oldDataPtr = reinterpret_cast<char*>(Descs(r) + oldCount);
     std::memmove(oldDataPtr + added * sizeof(std::uint32_t), oldDataPtr, oldData);
@@ -248,7 +352,7 @@ void TStringTable::SetCellData(RowData*& row, int col, std::string_view value,
     } else {
       d[ucol] = sharedIndex | kSharedBit;
     }
-    r->dataSize = newData;
+    r->dataSize = static_cast<std::uint16_t>(newData);
     row = r;
     return;
   }
@@ -280,7 +384,7 @@ void TStringTable::SetCellData(RowData*& row, int col, std::string_view value,
       offset += len;
     }
   }
-  std::free(row);
+  FreeRow(row);
   row = r;
 }
 
@@ -290,7 +394,13 @@ void TStringTable::SetCell(int col, std::int64_t row, std::string_view value) {
     FRows.resize(static_cast<std::size_t>(row) + 1, nullptr);
   // A view into the row being changed would not survive the change.
   std::string copy;
-  if (const RowData* r = FRows[static_cast<std::size_t>(row)]) {
+  if (const RowData* r = FRows[static_cast<std::size_t>(row)]; r && r->inArena) {
+    // Rows of the blocks cannot grow: all of them move out first, which may move the text
+    // `value` looks at too.
+    copy.assign(value);
+    value = copy;
+    LeaveArena();
+  } else if (r) {
     const char* begin = reinterpret_cast<const char*>(r);
     if (std::less_equal<const char*>()(begin, value.data()) &&
         std::less<const char*>()(value.data(), begin + RowBytes(r))) {
@@ -314,8 +424,9 @@ TStringTable::Row TStringTable::GetLine(std::int64_t row) const {
 }
 
 void TStringTable::Clear() {
-  for (RowData* r : FRows) std::free(r);
+  for (RowData* r : FRows) FreeRow(r);
   std::vector<RowData*>().swap(FRows);
+  FArena.reset();
   std::deque<std::string>().swap(FShared);
   FLast.clear();
   FColCount = 0;
@@ -378,7 +489,7 @@ std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view
     places[i] = sharedIndex == kNotShared ? kCellInline : sharedIndex;
     if (sharedIndex == kNotShared) data += v.size();
   }
-  RowData* r = AllocRow(count, static_cast<std::uint32_t>(data));
+  RowData* r = NewRow(count, static_cast<std::uint32_t>(data));
   std::uint32_t* d = Descs(r);
   char* out = DataOf(r);
   std::size_t offset = 0;
@@ -401,6 +512,7 @@ std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view
 
 void TStringTable::DeleteCol(int col) {
   if (col < 0) return;
+  LeaveArena();  // rare; the rows are rebuilt anyway
   const std::uint32_t ucol = static_cast<std::uint32_t>(col);
   for (RowData*& r : FRows) {
     if (!r || r->cellCount <= ucol) continue;
@@ -421,7 +533,7 @@ void TStringTable::DeleteCol(int col) {
       nd[j++] = MakeInline(offset, len);
       offset += len;
     }
-    std::free(r);
+    FreeRow(r);
     r = n;
   }
   if (static_cast<std::size_t>(col) < FLast.size()) FLast.erase(FLast.begin() + col);
@@ -429,7 +541,7 @@ void TStringTable::DeleteCol(int col) {
 
 void TStringTable::DeleteRow(std::int64_t row) {
   if (row < 0 || static_cast<std::uint64_t>(row) >= FRows.size()) return;
-  std::free(FRows[static_cast<std::size_t>(row)]);
+  FreeRow(FRows[static_cast<std::size_t>(row)]);
   FRows.erase(FRows.begin() + row);
 }
 
@@ -800,7 +912,9 @@ std::size_t TStringTable::MemoryUsage() const {
   // Allocations are counted with a typical allocator overhead of 16 bytes each.
   std::size_t bytes = FRows.capacity() * sizeof(RowData*);
   for (const RowData* r : FRows)
-    if (r) bytes += (RowBytes(r) + 16 + 15) / 16 * 16;
+    if (r && !r->inArena) bytes += (RowBytes(r) + 16 + 15) / 16 * 16;
+  if (FArena)
+    for (const RowArena::Block& b : FArena->blocks) bytes += b.size;
   bytes += FShared.size() * sizeof(std::string);
   for (const std::string& s : FShared)
     if (s.capacity() > 15) bytes += s.capacity() + 1 + 16;
