@@ -40,6 +40,10 @@ bool SameMoment(const std::tm& a, const std::tm& b) {
 bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
   const auto seconds = static_cast<std::int64_t>(t);
   if (seconds <= -kLimit || seconds >= kLimit) return localtime_r(&t, &out) != nullptr;
+  if (FHaveLast && t == FLastTime) {
+    out = FLast;
+    return true;
+  }
   const std::int64_t number = FloorDiv(seconds, kDay);
   if (FDays.empty()) FDays.resize(kDays);
   Day& day = FDays[static_cast<std::size_t>(number) & (kDays - 1)];
@@ -67,6 +71,9 @@ bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
   }
   if (day.Offset == kPlain) return localtime_r(&t, &out) != nullptr;
   Breakdown(seconds + day.Offset, out);
+  FLastTime = t;
+  FLast = out;
+  FHaveLast = true;
   return true;
 }
 

@@ -34,6 +34,10 @@ class LocalTimeCache {
   static constexpr std::int32_t kPlain = INT32_MIN;
   static constexpr std::size_t kDays = 16384;
   std::vector<Day> FDays;  ///< kDays entries, made on first use
+  /// The last time converted: a file's date and time columns ask for the same one in a row.
+  std::time_t FLastTime = 0;
+  std::tm FLast{};
+  bool FHaveLast = false;
 };
 
 }  // namespace lw
