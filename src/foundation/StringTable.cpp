@@ -756,7 +756,6 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
       const std::size_t offset = keyBytes.size();
       AppendNaturalKey(keyBytes, GetCell(columns[0], static_cast<std::int64_t>(r)));
       spans[r] = spanOf(offset, keyBytes.size() - offset);
-      values[r] = firstBytes(keyAt(prefixSpans[r]), keyAt(spans[r]));
       continue;
     }
     const std::string_view cell = keyText(0, static_cast<std::uint32_t>(r), text);
@@ -772,9 +771,35 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     const std::size_t offset = keyBytes.size();
     AppendNaturalKey(keyBytes, cell);
     spans[r] = spanOf(offset, keyBytes.size() - offset);
-    values[r] = firstBytes(keyAt(spans[r]), {});
     previous.assign(cell);
     havePrevious = true;
+  }
+  if (firstIsText) {
+    // The eight bytes of a text key that go into its number are taken behind what all keys
+    // have in common (the chosen folder of every path): from the start, the numbers of a
+    // listing by path would all be equal, and every comparison would go to the keys in full.
+    std::size_t common = SIZE_MAX;
+    std::string_view first;
+    for (std::size_t r = 0; r < n && common > 0; ++r) {
+      const std::string_view key = keyAt(splitKeys ? prefixSpans[r] : spans[r]);
+      if (r == 0) {
+        first = key;
+        common = key.size();
+        continue;
+      }
+      if (r > 0 && (splitKeys ? prefixSpans[r] == prefixSpans[r - 1] : spans[r] == spans[r - 1])) continue;
+      std::size_t i = 0;
+      const std::size_t limit = std::min(common, key.size());
+      while (i < limit && key[i] == first[i]) ++i;
+      common = i;
+    }
+    if (common == SIZE_MAX) common = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (splitKeys)
+        values[r] = firstBytes(keyAt(prefixSpans[r]).substr(common), keyAt(spans[r]));
+      else
+        values[r] = firstBytes(keyAt(spans[r]).substr(common), {});
+    }
   }
 
   // Bytewise comparison of two keys, each given as two parts joined.
@@ -786,6 +811,13 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     if (a1.size() == b1.size() && a1 == b1) {
       const int k = a2.compare(b2);
       return k < 0 ? -1 : (k > 0 ? 1 : 0);
+    }
+    // Different first parts decide by themselves unless one begins the other.
+    const std::size_t shorter = std::min(a1.size(), b1.size());
+    if (shorter > 0) {
+      const int k = std::memcmp(a1.data(), b1.data(), shorter);
+      if (k != 0) return k < 0 ? -1 : 1;
+      i = shorter;
     }
     for (; i < na && i < nb; ++i) {
       const unsigned char x = static_cast<unsigned char>(i < a1.size() ? a1[i] : a2[i - a1.size()]);
