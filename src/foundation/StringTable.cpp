@@ -1,7 +1,5 @@
 #include "foundation/StringTable.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <numeric>
 #include <thread>
 
+#include "foundation/BigBlocks.h"
 #include "foundation/IniFile.h"
 #include "foundation/NaturalCompare.h"
 #include "foundation/NumberText.h"
@@ -32,9 +31,9 @@ struct TStringTable::RowData {
 };
 
 // Blocks that AddRow carves rows from, one after the other: 64 KiB first, doubling up to
-// 2 MiB, then blocks of 2 MiB aligned to 2 MiB with huge pages asked for. Filling a large
-// table then costs a page fault per 2 MiB instead of one per 4 KiB (page faults are what
-// filling a listing of a million rows spends most of its allocation time on).
+// 2 MiB, then blocks of 2 MiB backed by huge pages (BigBlocks.h). Filling a large table then
+// costs a page fault per 2 MiB instead of one per 4 KiB (page faults are what filling a
+// listing of a million rows spends most of its allocation time on).
 struct TStringTable::RowArena {
   struct Block {
     char* data = nullptr;
@@ -47,7 +46,7 @@ struct TStringTable::RowArena {
   ~RowArena() { Release(); }
 
   void Release() {
-    for (Block& b : blocks) std::free(b.data);
+    for (Block& b : blocks) FreeBigBlock(b.data);
     blocks.clear();
     used = 0;
   }
@@ -108,7 +107,7 @@ RowData* CopyRow(const RowData* r) {
 }
 
 constexpr std::size_t kFirstBlock = 64 * 1024;
-constexpr std::size_t kHugeBlock = 2 * 1024 * 1024;
+constexpr std::size_t kHugeBlock = kHugePageSize;
 // Larger rows (rare: long texts) get an allocation of their own.
 constexpr std::size_t kMaxArenaRow = 4096;
 
@@ -178,12 +177,7 @@ void* TStringTable::RowArena::Allocate(std::size_t bytes) {
   bytes = (bytes + 7) & ~std::size_t{7};
   if (blocks.empty() || used + bytes > blocks.back().size) {
     const std::size_t size = blocks.empty() ? kFirstBlock : std::min(kHugeBlock, blocks.back().size * 2);
-    void* p = std::aligned_alloc(size == kHugeBlock ? kHugeBlock : 64, size);
-    if (!p) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    // Only a hint: without huge pages the block fills page by page.
-    if (size == kHugeBlock) ::madvise(p, size, MADV_HUGEPAGE);
-#endif
+    void* p = AllocateBigBlock(size);
     blocks.push_back({static_cast<char*>(p), size});
     used = 0;
   }
@@ -227,7 +221,7 @@ void TStringTable::LeaveArena() {
   auto freeBlocksBelow = [&](std::uintptr_t limit) {
     while (next < blocks.size() &&
            reinterpret_cast<std::uintptr_t>(blocks[next]->data) + blocks[next]->size <= limit) {
-      std::free(blocks[next]->data);
+      FreeBigBlock(blocks[next]->data);
       blocks[next]->data = nullptr;
       ++next;
     }
@@ -694,10 +688,20 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   const bool firstIsText = ComparesAsText(firstType);
   const int firstPrefixCol = !prefixColumns.empty() ? prefixColumns[0] : -1;
   const bool splitKeys = firstIsText && firstPrefixCol >= 0;
-  std::vector<std::uint64_t> values(n);
-  std::string keyBytes;
-  std::vector<std::uint64_t> spans;        // offset << 24 | length of each row's key
-  std::vector<std::uint64_t> prefixSpans;  // the same for the prefix part (splitKeys)
+  // The arrays of one number per row live in huge pages: a first touch of 4 KiB pages would
+  // cost more than the keys' preparation.
+  using Numbers = std::vector<std::uint64_t, BigBlockAllocator<std::uint64_t>>;
+  Numbers values(n);
+  std::basic_string<char, std::char_traits<char>, BigBlockAllocator<char>> keyBytes;
+  std::string oneKey;
+  // Appends the natural-order key of `text` to keyBytes.
+  auto appendKey = [&](std::string_view text) {
+    oneKey.clear();
+    AppendNaturalKey(oneKey, text);
+    keyBytes.append(oneKey);
+  };
+  Numbers spans;        // offset << 24 | length of each row's key
+  Numbers prefixSpans;  // the same for the prefix part (splitKeys)
   std::string text, previous;
   if (firstIsText) {
     spans.resize(n);
@@ -746,7 +750,7 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
         const std::size_t offset = keyBytes.size();
         text.assign(prefix);
         if (text.empty() || text.back() != '/') text += '/';
-        AppendNaturalKey(keyBytes, text);
+        appendKey(text);
         prefixSpans[r] = spanOf(offset, keyBytes.size() - offset);
         previousPrefix.assign(prefix);
         havePreviousPrefix = true;
@@ -754,7 +758,7 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
         prefixSpans[r] = prefixSpans[r - 1];
       }
       const std::size_t offset = keyBytes.size();
-      AppendNaturalKey(keyBytes, GetCell(columns[0], static_cast<std::int64_t>(r)));
+      appendKey(GetCell(columns[0], static_cast<std::int64_t>(r)));
       spans[r] = spanOf(offset, keyBytes.size() - offset);
       continue;
     }
@@ -769,7 +773,7 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
       continue;
     }
     const std::size_t offset = keyBytes.size();
-    AppendNaturalKey(keyBytes, cell);
+    appendKey(cell);
     spans[r] = spanOf(offset, keyBytes.size() - offset);
     previous.assign(cell);
     havePrevious = true;
@@ -826,7 +830,7 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     }
     return na < nb ? -1 : (na > nb ? 1 : 0);
   };
-  std::vector<std::uint32_t> order(n);
+  std::vector<std::uint32_t, BigBlockAllocator<std::uint32_t>> order(n);
   std::iota(order.begin(), order.end(), 0u);
   // Three-way comparison on the first key (without the direction); `textA` and `textB` are
   // the caller's buffers for the rare texts compared in full.
@@ -935,9 +939,9 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     }
   }
 
-  std::vector<RowData*> sorted(n);
+  std::vector<RowData*, BigBlockAllocator<RowData*>> sorted(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = FRows[order[i]];
-  FRows.swap(sorted);
+  std::copy(sorted.begin(), sorted.end(), FRows.begin());
 }
 
 std::size_t TStringTable::MemoryUsage() const {
