@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <new>
 #include <numeric>
@@ -692,17 +693,11 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   // cost more than the keys' preparation.
   using Numbers = std::vector<std::uint64_t, BigBlockAllocator<std::uint64_t>>;
   Numbers values(n);
-  std::basic_string<char, std::char_traits<char>, BigBlockAllocator<char>> keyBytes;
-  std::string oneKey;
-  // Appends the natural-order key of `text` to keyBytes.
-  auto appendKey = [&](std::string_view text) {
-    oneKey.clear();
-    AppendNaturalKey(oneKey, text);
-    keyBytes.append(oneKey);
-  };
+  using KeyBuffer = std::basic_string<char, std::char_traits<char>, BigBlockAllocator<char>>;
+  KeyBuffer keyBytes;
   Numbers spans;        // offset << 24 | length of each row's key
   Numbers prefixSpans;  // the same for the prefix part (splitKeys)
-  std::string text, previous;
+  std::string text;
   if (firstIsText) {
     spans.resize(n);
     if (splitKeys) prefixSpans.resize(n);
@@ -740,43 +735,81 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     }
     return prefix;
   };
-  bool havePrevious = false;
-  std::string previousPrefix;
-  bool havePreviousPrefix = false;
-  for (std::size_t r = 0; r < n; ++r) {
-    if (splitKeys) {
-      const std::string_view prefix = GetCell(firstPrefixCol, static_cast<std::int64_t>(r));
-      if (!havePreviousPrefix || prefix != previousPrefix) {
-        const std::size_t offset = keyBytes.size();
-        text.assign(prefix);
-        if (text.empty() || text.back() != '/') text += '/';
-        appendKey(text);
-        prefixSpans[r] = spanOf(offset, keyBytes.size() - offset);
-        previousPrefix.assign(prefix);
-        havePreviousPrefix = true;
-      } else {
-        prefixSpans[r] = prefixSpans[r - 1];
+  // The keys of rows [begin, end) appended to `out`, their spans relative to `out`.
+  auto prepareRows = [&](std::size_t begin, std::size_t end, KeyBuffer& out) {
+    std::string rowText, previousText, previousPrefix, scratch;
+    bool havePrevious = false, havePreviousPrefix = false;
+    auto append = [&](std::string_view keyOf) {
+      scratch.clear();
+      AppendNaturalKey(scratch, keyOf);
+      out.append(scratch);
+    };
+    for (std::size_t r = begin; r < end; ++r) {
+      if (splitKeys) {
+        const std::string_view prefix = GetCell(firstPrefixCol, static_cast<std::int64_t>(r));
+        if (!havePreviousPrefix || prefix != previousPrefix) {
+          const std::size_t offset = out.size();
+          rowText.assign(prefix);
+          if (rowText.empty() || rowText.back() != '/') rowText += '/';
+          append(rowText);
+          prefixSpans[r] = spanOf(offset, out.size() - offset);
+          previousPrefix.assign(prefix);
+          havePreviousPrefix = true;
+        } else {
+          prefixSpans[r] = prefixSpans[r - 1];
+        }
+        const std::size_t offset = out.size();
+        append(GetCell(columns[0], static_cast<std::int64_t>(r)));
+        spans[r] = spanOf(offset, out.size() - offset);
+        continue;
       }
-      const std::size_t offset = keyBytes.size();
-      appendKey(GetCell(columns[0], static_cast<std::int64_t>(r)));
-      spans[r] = spanOf(offset, keyBytes.size() - offset);
-      continue;
+      const std::string_view cell = keyText(0, static_cast<std::uint32_t>(r), rowText);
+      if (!firstIsText) {
+        values[r] = ContentSortKey(cell, firstType, nullOrder, ascending, fs);
+        continue;
+      }
+      if (havePrevious && cell == previousText) {
+        spans[r] = spans[r - 1];
+        continue;
+      }
+      const std::size_t offset = out.size();
+      append(cell);
+      spans[r] = spanOf(offset, out.size() - offset);
+      previousText.assign(cell);
+      havePrevious = true;
     }
-    const std::string_view cell = keyText(0, static_cast<std::uint32_t>(r), text);
-    if (!firstIsText) {
-      values[r] = ContentSortKey(cell, firstType, nullOrder, ascending, fs);
-      continue;
+  };
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (firstIsText && cores > 1 && n >= kParallelSortMinRows) {
+    // A big table's text keys are prepared in two halves on two threads; the second half's
+    // keys then follow the first half's in the one buffer.
+    const std::size_t half = n / 2;
+    KeyBuffer second;
+    second.reserve(keyBytes.capacity() / 2);
+    std::exception_ptr failed;
+    std::thread helper([&] {
+      try {
+        prepareRows(half, n, second);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+    try {
+      prepareRows(0, half, keyBytes);
+    } catch (...) {
+      helper.join();
+      throw;
     }
-    if (havePrevious && cell == previous) {
-      values[r] = values[r - 1];
-      spans[r] = spans[r - 1];
-      continue;
+    helper.join();
+    if (failed) std::rethrow_exception(failed);
+    const std::uint64_t shift = static_cast<std::uint64_t>(keyBytes.size()) << 24;
+    keyBytes.append(second);
+    for (std::size_t r = half; r < n; ++r) {
+      spans[r] += shift;
+      if (splitKeys) prefixSpans[r] += shift;
     }
-    const std::size_t offset = keyBytes.size();
-    appendKey(cell);
-    spans[r] = spanOf(offset, keyBytes.size() - offset);
-    previous.assign(cell);
-    havePrevious = true;
+  } else {
+    prepareRows(0, n, keyBytes);
   }
   if (firstIsText) {
     // The eight bytes of a text key that go into its number are taken behind what all keys
@@ -862,7 +895,6 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   // files may tie on every key, as the files of one folder under folder rows without a sort
   // column, the one-thread sort keeps the order those rows have always had.)
   const bool pathIsLastKey = prefixColumns.size() >= columns.size() && prefixColumns[columns.size() - 1] >= 0;
-  const unsigned cores = std::thread::hardware_concurrency();
   if (pathIsLastKey && cores > 1 && n >= kParallelSortMinRows) {
     auto lessWith = [&](std::string& x, std::string& y) {
       return [&, ascending](std::uint32_t a, std::uint32_t b) {
