@@ -43,6 +43,21 @@ std::string_view FirstUtf8Char(std::string_view text) {
 
 void AppendCsvCell(std::string& out, std::string_view value, std::string_view sepField,
                    std::string_view sepText) {
+  if (sepField.size() == 1 && sepText.size() == 1) {
+    // The usual one-character separators: one look at each character decides; a cell that
+    // needs no quotes (nearly all) is copied as it is.
+    const char field = sepField.front(), text = sepText.front();
+    bool hasTextSep = false, quote = false;
+    for (const char c : value) {
+      if (c == text) hasTextSep = true;
+      else if (c == field || c == '\r' || c == '\n') quote = true;
+    }
+    if (!hasTextSep && !quote) {
+      out.append(value);
+      out += field;
+      return;
+    }
+  }
   bool quote = value.find('\r') != std::string_view::npos ||
                value.find('\n') != std::string_view::npos;
   if (!quote && !sepField.empty()) quote = value.find(sepField) != std::string_view::npos;

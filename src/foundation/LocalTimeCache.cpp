@@ -40,11 +40,16 @@ bool SameMoment(const std::tm& a, const std::tm& b) {
 bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
   const auto seconds = static_cast<std::int64_t>(t);
   if (seconds <= -kLimit || seconds >= kLimit) return localtime_r(&t, &out) != nullptr;
+  if (FHaveLast && t == FLastTime) {
+    out = FLast;
+    return true;
+  }
   const std::int64_t number = FloorDiv(seconds, kDay);
-  Day& day = FDays[static_cast<std::size_t>(number & 1023)];
+  if (FDays.empty()) FDays.resize(kDays);
+  Day& day = FDays[static_cast<std::size_t>(number) & (kDays - 1)];
   if (day.Number != number) {
-    day.Number = number;
-    day.Plain = true;
+    day.Number = static_cast<std::int32_t>(number);
+    day.Offset = kPlain;
     bool steady = true;
     long offset = 0;
     for (const std::int64_t probe : {number * kDay, number * kDay + kDay / 2, number * kDay + kDay - 1}) {
@@ -61,13 +66,14 @@ bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
         break;
       }
     }
-    if (steady) {
-      day.Offset = offset;
-      day.Plain = false;
-    }
+    // An offset beyond a day is no offset of a time zone: such a day goes by localtime_r.
+    if (steady && offset > -kDay && offset < kDay) day.Offset = static_cast<std::int32_t>(offset);
   }
-  if (day.Plain) return localtime_r(&t, &out) != nullptr;
+  if (day.Offset == kPlain) return localtime_r(&t, &out) != nullptr;
   Breakdown(seconds + day.Offset, out);
+  FLastTime = t;
+  FLast = out;
+  FHaveLast = true;
   return true;
 }
 

@@ -7,10 +7,14 @@
 // localtime_r gives, so days with a change of the offset and zones that count leap seconds
 // are converted by localtime_r, time by time. The time zone is the one in force when a day is
 // first met (call tzset before).
+//
+// The days are kept by their number modulo 16,384 (some 45 years, 128 KiB): file times spread
+// over decades (a tree of 200,000 files met 10,000 different days) then meet each day's three
+// probes once, where a smaller table made every other file a miss.
 
-#include <array>
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 namespace lw {
 
@@ -21,12 +25,19 @@ class LocalTimeCache {
   bool Convert(std::time_t t, std::tm& out);
 
  private:
+  /// One day: its number (days since 1970-01-01; far file times never come here) and the
+  /// offset from UTC in seconds, kPlain for a day converted with localtime_r.
   struct Day {
-    std::int64_t Number = INT64_MIN;
-    long Offset = 0;
-    bool Plain = true;  ///< convert with localtime_r
+    std::int32_t Number = INT32_MIN;
+    std::int32_t Offset = 0;
   };
-  std::array<Day, 1024> FDays{};
+  static constexpr std::int32_t kPlain = INT32_MIN;
+  static constexpr std::size_t kDays = 16384;
+  std::vector<Day> FDays;  ///< kDays entries, made on first use
+  /// The last time converted: a file's date and time columns ask for the same one in a row.
+  std::time_t FLastTime = 0;
+  std::tm FLast{};
+  bool FHaveLast = false;
 };
 
 }  // namespace lw

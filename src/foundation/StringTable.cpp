@@ -1,13 +1,16 @@
 #include "foundation/StringTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <new>
 #include <numeric>
 #include <thread>
 
+#include "foundation/BigBlocks.h"
 #include "foundation/IniFile.h"
 #include "foundation/NaturalCompare.h"
 #include "foundation/NumberText.h"
@@ -20,9 +23,36 @@ namespace lw {
 // Descriptor: kAbsent for an absent cell; the high bit set for a text kept in the table's
 // shared strings (the low 31 bits are its index); else the offset (bits 15..30) and length
 // (bits 0..14) of the text in the row's data.
+// The texts of a row never exceed kMaxInlineData bytes, so its size fits 16 bits; `inArena`
+// marks a row carved from the table's blocks, which is never freed on its own.
 struct TStringTable::RowData {
   std::uint32_t cellCount;
-  std::uint32_t dataSize;
+  std::uint16_t dataSize;
+  std::uint16_t inArena;
+};
+
+// Blocks that AddRow carves rows from, one after the other: 64 KiB first, doubling up to
+// 2 MiB, then blocks of 2 MiB backed by huge pages (BigBlocks.h). Filling a large table then
+// costs a page fault per 2 MiB instead of one per 4 KiB (page faults are what filling a
+// listing of a million rows spends most of its allocation time on).
+struct TStringTable::RowArena {
+  struct Block {
+    char* data = nullptr;
+    std::size_t size = 0;
+  };
+  std::vector<Block> blocks;
+  std::size_t used = 0;  // bytes taken from blocks.back()
+  bool closed = false;   // rows are allocated one by one again
+
+  ~RowArena() { Release(); }
+
+  void Release() {
+    for (Block& b : blocks) FreeBigBlock(b.data);
+    blocks.clear();
+    used = 0;
+  }
+
+  void* Allocate(std::size_t bytes);
 };
 
 namespace {
@@ -64,7 +94,8 @@ RowData* AllocRow(std::uint32_t cells, std::uint32_t dataSize) {
   if (!p) throw std::bad_alloc();
   RowData* r = static_cast<RowData*>(p);
   r->cellCount = cells;
-  r->dataSize = dataSize;
+  r->dataSize = static_cast<std::uint16_t>(dataSize);
+  r->inArena = 0;
   return r;
 }
 
@@ -72,8 +103,14 @@ RowData* CopyRow(const RowData* r) {
   if (!r) return nullptr;
   RowData* copy = AllocRow(r->cellCount, r->dataSize);
   std::memcpy(copy, r, RowBytes(r));
+  copy->inArena = 0;
   return copy;
 }
+
+constexpr std::size_t kFirstBlock = 64 * 1024;
+constexpr std::size_t kHugeBlock = kHugePageSize;
+// Larger rows (rare: long texts) get an allocation of their own.
+constexpr std::size_t kMaxArenaRow = 4096;
 
 // Splits one CSV line: fields may be enclosed in `quote`, a quote inside such a field doubled;
 // text after the closing quote up to the separator is kept as it is. An unterminated quote
@@ -137,6 +174,66 @@ void AppendCsvField(std::string& out, std::string_view text, char sep, char quot
 
 }  // namespace
 
+void* TStringTable::RowArena::Allocate(std::size_t bytes) {
+  bytes = (bytes + 7) & ~std::size_t{7};
+  if (blocks.empty() || used + bytes > blocks.back().size) {
+    const std::size_t size = blocks.empty() ? kFirstBlock : std::min(kHugeBlock, blocks.back().size * 2);
+    void* p = AllocateBigBlock(size);
+    blocks.push_back({static_cast<char*>(p), size});
+    used = 0;
+  }
+  void* p = blocks.back().data + used;
+  used += bytes;
+  return p;
+}
+
+RowData* TStringTable::NewRow(std::uint32_t cells, std::uint32_t dataSize) {
+  const std::size_t bytes = RowBytes(cells, dataSize);
+  if (!FArena) FArena = std::make_unique<RowArena>();
+  if (FArena->closed || bytes > kMaxArenaRow) return AllocRow(cells, dataSize);
+  RowData* r = static_cast<RowData*>(FArena->Allocate(bytes));
+  r->cellCount = cells;
+  r->dataSize = static_cast<std::uint16_t>(dataSize);
+  r->inArena = 1;
+  return r;
+}
+
+void TStringTable::FreeRow(RowData* row) {
+  if (row && !row->inArena) std::free(row);
+}
+
+void TStringTable::LeaveArena() {
+  if (!FArena || FArena->closed) return;
+  FArena->closed = true;
+  // The rows in the order of their addresses, so that each block is freed as soon as its
+  // rows have moved: memory grows by one block at most.
+  auto address = [](const RowData* r) { return reinterpret_cast<std::uintptr_t>(r); };
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < FRows.size(); ++i)
+    if (FRows[i] && FRows[i]->inArena) order.push_back(i);
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return address(FRows[a]) < address(FRows[b]); });
+  std::vector<RowArena::Block*> blocks;
+  for (RowArena::Block& b : FArena->blocks) blocks.push_back(&b);
+  std::sort(blocks.begin(), blocks.end(), [&](const RowArena::Block* a, const RowArena::Block* b) {
+    return reinterpret_cast<std::uintptr_t>(a->data) < reinterpret_cast<std::uintptr_t>(b->data);
+  });
+  std::size_t next = 0;
+  auto freeBlocksBelow = [&](std::uintptr_t limit) {
+    while (next < blocks.size() &&
+           reinterpret_cast<std::uintptr_t>(blocks[next]->data) + blocks[next]->size <= limit) {
+      FreeBigBlock(blocks[next]->data);
+      blocks[next]->data = nullptr;
+      ++next;
+    }
+  };
+  for (const std::size_t i : order) {
+    freeBlocksBelow(address(FRows[i]));
+    FRows[i] = CopyRow(FRows[i]);
+  }
+  FArena->Release();
+}
+
 // --- Row view
 
 int TStringTable::Row::CellCount() const {
@@ -161,15 +258,16 @@ std::string_view TStringTable::Row::Cell(int col, std::string_view def) const {
 TStringTable::TStringTable() = default;
 
 TStringTable::~TStringTable() {
-  for (RowData* r : FRows) std::free(r);
+  for (RowData* r : FRows) FreeRow(r);
 }
 
 TStringTable::TStringTable(TStringTable&& other) noexcept { *this = std::move(other); }
 
 TStringTable& TStringTable::operator=(TStringTable&& other) noexcept {
   if (this == &other) return *this;
-  for (RowData* r : FRows) std::free(r);
+  for (RowData* r : FRows) FreeRow(r);
   FRows = std::move(other.FRows);
+  FArena = std::move(other.FArena);
   FShared = std::move(other.FShared);
   FLast = std::move(other.FLast);
   FColCount = other.FColCount;
@@ -236,6 +334,7 @@ void TStringTable::SetCellData(RowData*& row, int col, std::string_view value,
     if (oldCount == 0 && oldData == 0 && row == nullptr) {
       r->cellCount = 0;
       r->dataSize = 0;
+      r->inArena = 0;
     }
     char* oldDataPtr = reinterpret_cast<char*>(Descs(r) + oldCount);
     std::memmove(oldDataPtr + added * sizeof(std::uint32_t), oldDataPtr, oldData);
@@ -248,7 +347,7 @@ void TStringTable::SetCellData(RowData*& row, int col, std::string_view value,
     } else {
       d[ucol] = sharedIndex | kSharedBit;
     }
-    r->dataSize = newData;
+    r->dataSize = static_cast<std::uint16_t>(newData);
     row = r;
     return;
   }
@@ -280,7 +379,7 @@ void TStringTable::SetCellData(RowData*& row, int col, std::string_view value,
       offset += len;
     }
   }
-  std::free(row);
+  FreeRow(row);
   row = r;
 }
 
@@ -290,7 +389,13 @@ void TStringTable::SetCell(int col, std::int64_t row, std::string_view value) {
     FRows.resize(static_cast<std::size_t>(row) + 1, nullptr);
   // A view into the row being changed would not survive the change.
   std::string copy;
-  if (const RowData* r = FRows[static_cast<std::size_t>(row)]) {
+  if (const RowData* r = FRows[static_cast<std::size_t>(row)]; r && r->inArena) {
+    // Rows of the blocks cannot grow: all of them move out first, which may move the text
+    // `value` looks at too.
+    copy.assign(value);
+    value = copy;
+    LeaveArena();
+  } else if (r) {
     const char* begin = reinterpret_cast<const char*>(r);
     if (std::less_equal<const char*>()(begin, value.data()) &&
         std::less<const char*>()(value.data(), begin + RowBytes(r))) {
@@ -314,8 +419,9 @@ TStringTable::Row TStringTable::GetLine(std::int64_t row) const {
 }
 
 void TStringTable::Clear() {
-  for (RowData* r : FRows) std::free(r);
+  for (RowData* r : FRows) FreeRow(r);
   std::vector<RowData*>().swap(FRows);
+  FArena.reset();
   std::deque<std::string>().swap(FShared);
   FLast.clear();
   FColCount = 0;
@@ -378,7 +484,7 @@ std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view
     places[i] = sharedIndex == kNotShared ? kCellInline : sharedIndex;
     if (sharedIndex == kNotShared) data += v.size();
   }
-  RowData* r = AllocRow(count, static_cast<std::uint32_t>(data));
+  RowData* r = NewRow(count, static_cast<std::uint32_t>(data));
   std::uint32_t* d = Descs(r);
   char* out = DataOf(r);
   std::size_t offset = 0;
@@ -401,6 +507,7 @@ std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view
 
 void TStringTable::DeleteCol(int col) {
   if (col < 0) return;
+  LeaveArena();  // rare; the rows are rebuilt anyway
   const std::uint32_t ucol = static_cast<std::uint32_t>(col);
   for (RowData*& r : FRows) {
     if (!r || r->cellCount <= ucol) continue;
@@ -421,7 +528,7 @@ void TStringTable::DeleteCol(int col) {
       nd[j++] = MakeInline(offset, len);
       offset += len;
     }
-    std::free(r);
+    FreeRow(r);
     r = n;
   }
   if (static_cast<std::size_t>(col) < FLast.size()) FLast.erase(FLast.begin() + col);
@@ -429,7 +536,7 @@ void TStringTable::DeleteCol(int col) {
 
 void TStringTable::DeleteRow(std::int64_t row) {
   if (row < 0 || static_cast<std::uint64_t>(row) >= FRows.size()) return;
-  std::free(FRows[static_cast<std::size_t>(row)]);
+  FreeRow(FRows[static_cast<std::size_t>(row)]);
   FRows.erase(FRows.begin() + row);
 }
 
@@ -582,11 +689,15 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   const bool firstIsText = ComparesAsText(firstType);
   const int firstPrefixCol = !prefixColumns.empty() ? prefixColumns[0] : -1;
   const bool splitKeys = firstIsText && firstPrefixCol >= 0;
-  std::vector<std::uint64_t> values(n);
-  std::string keyBytes;
-  std::vector<std::uint64_t> spans;        // offset << 24 | length of each row's key
-  std::vector<std::uint64_t> prefixSpans;  // the same for the prefix part (splitKeys)
-  std::string text, previous;
+  // The arrays of one number per row live in huge pages: a first touch of 4 KiB pages would
+  // cost more than the keys' preparation.
+  using Numbers = std::vector<std::uint64_t, BigBlockAllocator<std::uint64_t>>;
+  Numbers values(n);
+  using KeyBuffer = std::basic_string<char, std::char_traits<char>, BigBlockAllocator<char>>;
+  KeyBuffer keyBytes;
+  Numbers spans;        // offset << 24 | length of each row's key
+  Numbers prefixSpans;  // the same for the prefix part (splitKeys)
+  std::string text;
   if (firstIsText) {
     spans.resize(n);
     if (splitKeys) prefixSpans.resize(n);
@@ -624,45 +735,108 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     }
     return prefix;
   };
-  bool havePrevious = false;
-  std::string previousPrefix;
-  bool havePreviousPrefix = false;
-  for (std::size_t r = 0; r < n; ++r) {
-    if (splitKeys) {
-      const std::string_view prefix = GetCell(firstPrefixCol, static_cast<std::int64_t>(r));
-      if (!havePreviousPrefix || prefix != previousPrefix) {
-        const std::size_t offset = keyBytes.size();
-        text.assign(prefix);
-        if (text.empty() || text.back() != '/') text += '/';
-        AppendNaturalKey(keyBytes, text);
-        prefixSpans[r] = spanOf(offset, keyBytes.size() - offset);
-        previousPrefix.assign(prefix);
-        havePreviousPrefix = true;
-      } else {
-        prefixSpans[r] = prefixSpans[r - 1];
+  // The keys of rows [begin, end) appended to `out`, their spans relative to `out`.
+  auto prepareRows = [&](std::size_t begin, std::size_t end, KeyBuffer& out) {
+    std::string rowText, previousText, previousPrefix, scratch;
+    bool havePrevious = false, havePreviousPrefix = false;
+    auto append = [&](std::string_view keyOf) {
+      scratch.clear();
+      AppendNaturalKey(scratch, keyOf);
+      out.append(scratch);
+    };
+    for (std::size_t r = begin; r < end; ++r) {
+      if (splitKeys) {
+        const std::string_view prefix = GetCell(firstPrefixCol, static_cast<std::int64_t>(r));
+        if (!havePreviousPrefix || prefix != previousPrefix) {
+          const std::size_t offset = out.size();
+          rowText.assign(prefix);
+          if (rowText.empty() || rowText.back() != '/') rowText += '/';
+          append(rowText);
+          prefixSpans[r] = spanOf(offset, out.size() - offset);
+          previousPrefix.assign(prefix);
+          havePreviousPrefix = true;
+        } else {
+          prefixSpans[r] = prefixSpans[r - 1];
+        }
+        const std::size_t offset = out.size();
+        append(GetCell(columns[0], static_cast<std::int64_t>(r)));
+        spans[r] = spanOf(offset, out.size() - offset);
+        continue;
       }
-      const std::size_t offset = keyBytes.size();
-      AppendNaturalKey(keyBytes, GetCell(columns[0], static_cast<std::int64_t>(r)));
-      spans[r] = spanOf(offset, keyBytes.size() - offset);
-      values[r] = firstBytes(keyAt(prefixSpans[r]), keyAt(spans[r]));
-      continue;
+      const std::string_view cell = keyText(0, static_cast<std::uint32_t>(r), rowText);
+      if (!firstIsText) {
+        values[r] = ContentSortKey(cell, firstType, nullOrder, ascending, fs);
+        continue;
+      }
+      if (havePrevious && cell == previousText) {
+        spans[r] = spans[r - 1];
+        continue;
+      }
+      const std::size_t offset = out.size();
+      append(cell);
+      spans[r] = spanOf(offset, out.size() - offset);
+      previousText.assign(cell);
+      havePrevious = true;
     }
-    const std::string_view cell = keyText(0, static_cast<std::uint32_t>(r), text);
-    if (!firstIsText) {
-      values[r] = ContentSortKey(cell, firstType, nullOrder, ascending, fs);
-      continue;
+  };
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (firstIsText && cores > 1 && n >= kParallelSortMinRows) {
+    // A big table's text keys are prepared in two halves on two threads; the second half's
+    // keys then follow the first half's in the one buffer.
+    const std::size_t half = n / 2;
+    KeyBuffer second;
+    second.reserve(keyBytes.capacity() / 2);
+    std::exception_ptr failed;
+    std::thread helper([&] {
+      try {
+        prepareRows(half, n, second);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+    try {
+      prepareRows(0, half, keyBytes);
+    } catch (...) {
+      helper.join();
+      throw;
     }
-    if (havePrevious && cell == previous) {
-      values[r] = values[r - 1];
-      spans[r] = spans[r - 1];
-      continue;
+    helper.join();
+    if (failed) std::rethrow_exception(failed);
+    const std::uint64_t shift = static_cast<std::uint64_t>(keyBytes.size()) << 24;
+    keyBytes.append(second);
+    for (std::size_t r = half; r < n; ++r) {
+      spans[r] += shift;
+      if (splitKeys) prefixSpans[r] += shift;
     }
-    const std::size_t offset = keyBytes.size();
-    AppendNaturalKey(keyBytes, cell);
-    spans[r] = spanOf(offset, keyBytes.size() - offset);
-    values[r] = firstBytes(keyAt(spans[r]), {});
-    previous.assign(cell);
-    havePrevious = true;
+  } else {
+    prepareRows(0, n, keyBytes);
+  }
+  if (firstIsText) {
+    // The eight bytes of a text key that go into its number are taken behind what all keys
+    // have in common (the chosen folder of every path): from the start, the numbers of a
+    // listing by path would all be equal, and every comparison would go to the keys in full.
+    std::size_t common = SIZE_MAX;
+    std::string_view first;
+    for (std::size_t r = 0; r < n && common > 0; ++r) {
+      const std::string_view key = keyAt(splitKeys ? prefixSpans[r] : spans[r]);
+      if (r == 0) {
+        first = key;
+        common = key.size();
+        continue;
+      }
+      if (r > 0 && (splitKeys ? prefixSpans[r] == prefixSpans[r - 1] : spans[r] == spans[r - 1])) continue;
+      std::size_t i = 0;
+      const std::size_t limit = std::min(common, key.size());
+      while (i < limit && key[i] == first[i]) ++i;
+      common = i;
+    }
+    if (common == SIZE_MAX) common = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (splitKeys)
+        values[r] = firstBytes(keyAt(prefixSpans[r]).substr(common), keyAt(spans[r]));
+      else
+        values[r] = firstBytes(keyAt(spans[r]).substr(common), {});
+    }
   }
 
   // Bytewise comparison of two keys, each given as two parts joined.
@@ -675,6 +849,13 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
       const int k = a2.compare(b2);
       return k < 0 ? -1 : (k > 0 ? 1 : 0);
     }
+    // Different first parts decide by themselves unless one begins the other.
+    const std::size_t shorter = std::min(a1.size(), b1.size());
+    if (shorter > 0) {
+      const int k = std::memcmp(a1.data(), b1.data(), shorter);
+      if (k != 0) return k < 0 ? -1 : 1;
+      i = shorter;
+    }
     for (; i < na && i < nb; ++i) {
       const unsigned char x = static_cast<unsigned char>(i < a1.size() ? a1[i] : a2[i - a1.size()]);
       const unsigned char y = static_cast<unsigned char>(i < b1.size() ? b1[i] : b2[i - b1.size()]);
@@ -682,7 +863,7 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     }
     return na < nb ? -1 : (na > nb ? 1 : 0);
   };
-  std::vector<std::uint32_t> order(n);
+  std::vector<std::uint32_t, BigBlockAllocator<std::uint32_t>> order(n);
   std::iota(order.begin(), order.end(), 0u);
   // Three-way comparison on the first key (without the direction); `textA` and `textB` are
   // the caller's buffers for the rare texts compared in full.
@@ -714,7 +895,6 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   // files may tie on every key, as the files of one folder under folder rows without a sort
   // column, the one-thread sort keeps the order those rows have always had.)
   const bool pathIsLastKey = prefixColumns.size() >= columns.size() && prefixColumns[columns.size() - 1] >= 0;
-  const unsigned cores = std::thread::hardware_concurrency();
   if (pathIsLastKey && cores > 1 && n >= kParallelSortMinRows) {
     auto lessWith = [&](std::string& x, std::string& y) {
       return [&, ascending](std::uint32_t a, std::uint32_t b) {
@@ -791,16 +971,18 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
     }
   }
 
-  std::vector<RowData*> sorted(n);
+  std::vector<RowData*, BigBlockAllocator<RowData*>> sorted(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = FRows[order[i]];
-  FRows.swap(sorted);
+  std::copy(sorted.begin(), sorted.end(), FRows.begin());
 }
 
 std::size_t TStringTable::MemoryUsage() const {
   // Allocations are counted with a typical allocator overhead of 16 bytes each.
   std::size_t bytes = FRows.capacity() * sizeof(RowData*);
   for (const RowData* r : FRows)
-    if (r) bytes += (RowBytes(r) + 16 + 15) / 16 * 16;
+    if (r && !r->inArena) bytes += (RowBytes(r) + 16 + 15) / 16 * 16;
+  if (FArena)
+    for (const RowArena::Block& b : FArena->blocks) bytes += b.size;
   bytes += FShared.size() * sizeof(std::string);
   for (const std::string& s : FShared)
     if (s.capacity() > 15) bytes += s.capacity() + 1 + 16;

@@ -7,11 +7,18 @@
 // text, and absent cells at the end of a row cost nothing. A value that repeats the value the
 // same column got last (the folder of consecutive file rows) is stored once and shared. Views
 // returned by GetCell stay valid until the table is next changed.
+//
+// Rows appended with AddRow are carved from large blocks (huge pages where the system gives
+// them), so filling a table of a million rows costs a few hundred page faults instead of tens
+// of thousands. Such rows cannot grow in place: the first change of one moves every row of the
+// blocks into an allocation of its own, block by block, and the table allocates row by row
+// from then on until it is cleared.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -157,7 +164,14 @@ class TStringTable {
   std::string_view SharedText(std::uint32_t index) const;
   friend class Row;
 
+  struct RowArena;  // the blocks AddRow carves rows from
+  RowData* NewRow(std::uint32_t cells, std::uint32_t dataSize);
+  void FreeRow(RowData* row);
+  /// Moves the rows of the blocks into allocations of their own and frees the blocks.
+  void LeaveArena();
+
   std::vector<RowData*> FRows;
+  std::unique_ptr<RowArena> FArena;
   // Texts kept once for many cells, and texts too long for a row; never moved (views stay
   // valid) and freed by Clear.
   std::deque<std::string> FShared;

@@ -22,6 +22,17 @@ constexpr std::size_t kMaxSpare = 32;
 constexpr int kSpinsBeforeSleep = 400;
 // The longest sleep for an entry in flight (the reader wakes the sleeper when it is done).
 constexpr auto kEntryWait = std::chrono::milliseconds(2);
+// Untaken names the reader keeps handed over before it reads statuses: about one chunk, so
+// that the next folders' names are there when the reporting thread gets to them.
+constexpr std::size_t kNamesAhead = EntryChunk::kChunk;
+// Chunks handed over that the reader keeps track of; each keeps its folder open, so a tree of
+// tiny folders holds no more than these few open for the look ahead.
+constexpr std::size_t kMaxPending = 8;
+
+std::size_t Untaken(const EntryChunk& chunk) {
+  const std::size_t next = chunk.next.load(std::memory_order_relaxed);
+  return next >= chunk.count ? 0 : chunk.count - next;
+}
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -146,9 +157,11 @@ void FolderReadAhead::Run() {
       FFrames.clear();
       ReadFolder(depth);
     }
+    if (!Halted()) ReadStatuses(0);
   } catch (...) {
     error = std::current_exception();
   }
+  DropPending();
   std::lock_guard lock(FMutex);
   FDone = true;
   FError = error;
@@ -157,6 +170,34 @@ void FolderReadAhead::Run() {
 
 bool FolderReadAhead::Halted() const {
   return FStop.load(std::memory_order_relaxed) || (FStopped && FStopped());
+}
+
+void FolderReadAhead::ReadStatuses(std::size_t keepAhead) {
+  while (!FPending.empty() && !Halted()) {
+    // Chunks fully taken go first; they are done with on this side.
+    if (Untaken(*FPending.front()) == 0) {
+      Release(FPending.front());
+      FPending.erase(FPending.begin());
+      continue;
+    }
+    std::size_t untaken = 0;
+    for (const auto& c : FPending) untaken += Untaken(*c);
+    if (untaken <= keepAhead && FPending.size() <= kMaxPending) return;
+    // The reporting thread takes the oldest chunk's entries one by one; reading the next
+    // chunk's meanwhile keeps the two from waiting for each other's entry in flight.
+    EntryChunk& chunk = FPending.size() > 1 && Untaken(*FPending[1]) > 0 ? *FPending[1] : *FPending.front();
+    if (!chunk.TakeOne(FCriteria)) continue;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (chunk.waiter.load()) {
+      { std::lock_guard lock(FEntryMutex); }
+      FEntryRead.notify_all();
+    }
+  }
+}
+
+void FolderReadAhead::DropPending() {
+  for (auto& chunk : FPending) Release(chunk);
+  FPending.clear();
 }
 
 bool FolderReadAhead::Leaving() const {
@@ -241,6 +282,15 @@ void FolderReadAhead::Push(ReadAheadStep&& step) {
   std::unique_lock lock(FMutex);
   while (!FStop.load(std::memory_order_relaxed) &&
          (FIncomingEntries >= kMaxEntries || FIncomingFolders >= kMaxOpenFolders)) {
+    // The stream is full: statuses still to read come before waiting.
+    bool untaken = false;
+    for (const auto& c : FPending) untaken = untaken || Untaken(*c) > 0;
+    if (untaken) {
+      lock.unlock();
+      ReadStatuses(0);
+      lock.lock();
+      continue;
+    }
     FProducerWaiting = true;
     FConsumed.wait(lock);
     FProducerWaiting = false;
@@ -327,8 +377,8 @@ void FolderReadAhead::ReadEntries(const std::shared_ptr<UniqueFd>& fdRef, int fd
                                   std::vector<std::string>* subdirs) {
   DirReader reader(fd, FBuffer);
   std::shared_ptr<EntryChunk> chunk;
-  // Hands the names over, then reads their statuses from the front until the reporting
-  // thread, coming from the front too, has taken the rest.
+  // Hands the names over, then reads statuses of what was handed over while more than about
+  // a chunk of names waits for the reporting thread.
   auto flush = [&] {
     if (chunk->count == 0) {  // nothing to hand over: straight back for reuse
       chunk->fdRef.reset();
@@ -340,14 +390,9 @@ void FolderReadAhead::ReadEntries(const std::shared_ptr<UniqueFd>& fdRef, int fd
     ReadAheadStep s = NewStep(ReadAheadStep::Files);
     s.chunk = chunk;
     Push(std::move(s));
-    while (!Halted() && chunk->TakeOne(FCriteria)) {
-      std::atomic_thread_fence(std::memory_order_seq_cst);
-      if (chunk->waiter.load()) {
-        { std::lock_guard lock(FEntryMutex); }
-        FEntryRead.notify_all();
-      }
-    }
-    Release(chunk);
+    FPending.push_back(std::move(chunk));
+    chunk.reset();
+    ReadStatuses(kNamesAhead);
   };
   std::string_view name;
   DirEntryType type;

@@ -8,9 +8,12 @@
 //
 // (subfolders first when they come first), where each Sub that is entered is followed by that
 // folder's own steps. A chunk goes over as soon as its names are known; its statuses (statx)
-// and the tests on them are then shared: the reader works through it from the front, and the
-// reporting thread takes the entries nobody has taken yet when it gets there. So the reading
-// thread runs ahead while the reporting thread is busy, and both read when it is not.
+// and the tests on them are then shared: the reporting thread takes the entries nobody has
+// taken yet when it gets there, and the reader keeps about one chunk of names ahead of it
+// (reading the next folders' names, which only it can do) and otherwise reads statuses of
+// the chunks handed over, the one after the reporting thread's first. So the reporting thread
+// finds names waiting at every folder change instead of waiting for the next folder to be
+// read, and both threads read statuses while there are any to read.
 //
 // The reporting thread replays the stream and fires the events, so they come in the same
 // order and with the same values as when one thread does everything. Memory and open
@@ -130,6 +133,11 @@ class FolderReadAhead {
   void ReadSubfolders(std::vector<std::string>& subdirs, std::int32_t depth, const std::string& folder,
                       bool stepDown);
   bool Halted() const;
+  /// Reads statuses of the chunks handed over until no more than `keepAhead` of their entries
+  /// are left untaken (0: all of them); chunks fully taken are let go.
+  void ReadStatuses(std::size_t keepAhead);
+  /// Lets go of the chunks handed over without reading further statuses (the walk stops).
+  void DropPending();
   bool Leaving() const;
   std::shared_ptr<UniqueFd> TopFd();
   bool IsAncestor(const struct stat& st) const;
@@ -152,6 +160,8 @@ class FolderReadAhead {
   std::uint64_t FLastId = 0;
   std::vector<char> FBuffer;
   std::u32string FScratch;
+  /// Chunks handed over whose entries may not all have been taken yet, oldest first.
+  std::vector<std::shared_ptr<EntryChunk>> FPending;
 
   // The stream between the threads.
   std::mutex FMutex;

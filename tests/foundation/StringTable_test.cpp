@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "foundation/LmMemIniFile.h"
@@ -312,6 +313,79 @@ TEST(StringTableTest, ListingRowsFilledCellByCellReadBack) {
     EXPECT_EQ(t.GetCell(2, r), "IMG_" + std::to_string(10000 + r) + ".JPG") << r;
     EXPECT_EQ(t.GetCell(6, r), std::to_string(3456789 + r)) << r;
   }
+}
+
+// Rows added with AddRow live in shared blocks until a row changes: then all of them move out.
+// Every cell must read the same before and after, whatever the change, and a table cleared
+// or moved must go on working (with the sanitizers, any row left behind in a freed block shows).
+TEST(StringTableTest, RowsAddedInBlocksSurviveEveryKindOfChange) {
+  using Cells = std::vector<std::optional<std::string>>;
+  auto makeRow = [](int r) {
+    Cells cells{"/Daten/Ordner " + std::to_string(r / 100), "1", "Datei " + std::to_string(r) + ".txt",
+                std::nullopt, std::to_string(r * 7)};
+    if (r % 1000 == 3) cells[3] = std::string(5000 + r % 7, 'x');  // too large for a block
+    if (r % 3 == 0) cells.pop_back();
+    return cells;
+  };
+  auto add = [](TStringTable& t, const Cells& cells) {
+    std::vector<std::optional<std::string_view>> views;
+    for (const auto& c : cells) views.push_back(c ? std::optional<std::string_view>(*c) : std::nullopt);
+    return t.AddRow(views);
+  };
+  auto check = [](const TStringTable& t, const std::vector<Cells>& expected) {
+    ASSERT_EQ(t.RowCount(), static_cast<std::int64_t>(expected.size()));
+    for (std::size_t r = 0; r < expected.size(); ++r)
+      for (std::size_t c = 0; c < 6; ++c) {
+        const bool present = c < expected[r].size() && expected[r][c];
+        ASSERT_EQ(t.HasCell(static_cast<int>(c), static_cast<std::int64_t>(r)), present) << r << "/" << c;
+        if (present) {
+          ASSERT_EQ(t.GetCell(static_cast<int>(c), static_cast<std::int64_t>(r)), *expected[r][c]);
+        }
+      }
+  };
+
+  TStringTable t;
+  std::vector<Cells> expected;
+  for (int r = 0; r < 30000; ++r) {
+    expected.push_back(makeRow(r));
+    ASSERT_EQ(add(t, expected.back()), r);
+  }
+  check(t, expected);
+
+  // A changed cell whose new text is a view into another row of the blocks.
+  const std::string_view other = t.GetCell(2, 29999);
+  expected[5][4] = std::string(other);
+  t.SetCell(4, 5, other);
+  check(t, expected);
+  // Rows added afterwards, a row removed, a column removed.
+  for (int r = 30000; r < 30100; ++r) {
+    expected.push_back(makeRow(r));
+    add(t, expected.back());
+  }
+  t.DeleteRow(7);
+  expected.erase(expected.begin() + 7);
+  check(t, expected);
+
+  // A column removed from rows that are still in the blocks; then cleared and filled again.
+  TStringTable u;
+  std::vector<Cells> inU;
+  for (int r = 0; r < 5000; ++r) {
+    inU.push_back(makeRow(r));
+    add(u, inU.back());
+  }
+  u.DeleteCol(1);
+  for (Cells& cells : inU)
+    if (cells.size() > 1) cells.erase(cells.begin() + 1);
+  check(u, inU);
+  u.Clear();
+  inU.clear();
+  for (int r = 0; r < 5000; ++r) {
+    inU.push_back(makeRow(r + 1));
+    add(u, inU.back());
+  }
+  TStringTable moved(std::move(u));
+  check(moved, inU);
+  EXPECT_GT(moved.MemoryUsage(), 5000u * 20);
 }
 
 }  // namespace
