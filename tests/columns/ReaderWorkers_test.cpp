@@ -178,6 +178,36 @@ std::vector<std::string> FolderOrder(const std::string& dir) {
   return names;
 }
 
+/// One row of ListFolder: a file and two of its columns.
+struct TwoColumns {
+  std::string Name, First, Second;
+};
+
+/// Every file of `dir` in the folder's order with the columns `first` and `second`, asked for
+/// as a listing asks for them.
+std::vector<TwoColumns> ListFolder(test::TestDir& dir, ColumnServices services, TFileSelType first,
+                                   TFileSelType second) {
+  ColumnRunSettings run;
+  run.Columns = {first, second};
+  FileColumnContext ctx(run, std::move(services));
+  UniqueFd fd = OpenDirPath(dir.Path());
+  std::vector<TwoColumns> rows;
+  for (const std::string& name : FolderOrder(dir.Path())) {
+    FileEntry e;
+    e.Name = name;
+    e.DirFd = fd.Get();
+    StatEntry(fd.Get(), e);
+    ctx.BeginFile(dir.Path(), e);
+    std::string plain;
+    TwoColumns row{name, {}, {}};
+    ctx.PrintCol(first, plain, row.First);
+    ctx.PrintCol(second, plain, row.Second);
+    ctx.EndFile();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 TEST(ReaderWorkers, BothWorkersReadAheadInTheWalksOrderAndOnlyCurrentAnswersCount) {
   test::TestDir dir;
   const std::map<std::string, std::string> contents = {
@@ -250,23 +280,10 @@ TEST(ReaderWorkers, OneLookAheadServesTheReadersOfEveryKindOfFile) {
   services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true, &answeredUnopened));
   services.Readers.push_back(std::make_unique<EchoColumnReader>(workers, true, &answeredUnopened, ReaderJob::Exif,
                                                                 ".jpg", fstEXIFCamera));
-  ColumnRunSettings run;
-  run.Columns = {fstFileNameExtReal, fstOfficeTitle, fstEXIFCamera};
-  FileColumnContext ctx(run, std::move(services));
-  UniqueFd fd = OpenDirPath(dir.Path());
-  for (const std::string& name : FolderOrder(dir.Path())) {
-    SCOPED_TRACE(name);
-    FileEntry e;
-    e.Name = name;
-    e.DirFd = fd.Get();
-    StatEntry(fd.Get(), e);
-    ctx.BeginFile(dir.Path(), e);
-    std::string plain, title, camera;
-    ctx.PrintCol(fstOfficeTitle, plain, title);
-    ctx.PrintCol(fstEXIFCamera, plain, camera);
-    ctx.EndFile();
-    EXPECT_EQ(title, name.ends_with(".txt") ? name : "");
-    EXPECT_EQ(camera, name.ends_with(".jpg") ? "fd" : "");
+  for (const TwoColumns& row : ListFolder(dir, std::move(services), fstOfficeTitle, fstEXIFCamera)) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(row.First, row.Name.ends_with(".txt") ? row.Name : "");
+    EXPECT_EQ(row.Second, row.Name.ends_with(".jpg") ? "fd" : "");
   }
   EXPECT_EQ(answeredUnopened, 5);
 }
@@ -293,27 +310,13 @@ TEST(ReaderWorkers, FilesForOneWorkerShareItUnlessTheOtherHasNothingElseToDo) {
         std::make_unique<EchoColumnReader>(workers, true, nullptr, ReaderJob::Picture, ".one", fstImageWidth);
     pictures->UseOneWorker();
     services.Readers.push_back(std::move(pictures));
-    ColumnRunSettings run;
-    run.Columns = {fstOfficeTitle, fstImageWidth};
-    FileColumnContext ctx(run, std::move(services));
-    UniqueFd fd = OpenDirPath(dir.Path());
     std::set<std::string> pids;
-    for (const std::string& name : FolderOrder(dir.Path())) {
-      SCOPED_TRACE(name);
-      FileEntry e;
-      e.Name = name;
-      e.DirFd = fd.Get();
-      StatEntry(fd.Get(), e);
-      ctx.BeginFile(dir.Path(), e);
-      std::string plain, title, pid;
-      ctx.PrintCol(fstOfficeTitle, plain, title);
-      ctx.PrintCol(fstImageWidth, plain, pid);
-      ctx.EndFile();
-      EXPECT_EQ(title, name.ends_with(".txt") ? "document" : "");
-      if (name.ends_with(".one")) {
-        EXPECT_FALSE(pid.empty());
-        pids.insert(pid);
-      }
+    for (const TwoColumns& row : ListFolder(dir, std::move(services), fstOfficeTitle, fstImageWidth)) {
+      SCOPED_TRACE(row.Name);
+      EXPECT_EQ(row.First, row.Name.ends_with(".txt") ? "document" : "");
+      if (!row.Name.ends_with(".one")) continue;
+      EXPECT_FALSE(row.Second.empty());
+      pids.insert(row.Second);
     }
     EXPECT_EQ(pids.size(), c.workersOfPictures);
     EXPECT_EQ(workers->Pool().WorkersStarted(), 2);
