@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <optional>
 
 #include "columns/FileColumnContext.h"
@@ -62,11 +61,12 @@ struct ReaderWorkers::FolderWindow {
   std::deque<std::pair<std::uint64_t, std::string>> Names;  ///< front: the current file
   /// Per job and lane (1: its first worker's files, 0: the others): the first sequence
   /// number not yet tried.
-  std::uint64_t Ahead[5][2] = {};
+  using Cursors = std::array<std::array<std::uint64_t, 2>, 5>;  // indexed by the job's number
+  Cursors Ahead{};
 
   std::uint64_t& AheadOf(ReaderJob job, int lane) {
     const auto index = static_cast<std::size_t>(job);
-    return Ahead[index < 5 ? index : 0][lane];
+    return Ahead[index < Ahead.size() ? index : 0][static_cast<std::size_t>(lane)];
   }
 
   ~FolderWindow() {
@@ -273,11 +273,10 @@ void ReaderWorkers::ReadAhead(const ColumnFile& file, int located) {
       // A worker with nothing else to do takes files meant for the first one when a whole
       // batch of them waits (it starts an exiftool of its own, which pays off for a folder of
       // raw photos, not for the last few photos of a mixed folder).
-      std::uint64_t before[5][2];
-      std::memcpy(before, FFolder->Ahead, sizeof before);
+      const FolderWindow::Cursors before = FFolder->Ahead;
       AddFollowing(file, slot, true, batch, seqs, opened);
       if (batch.size() < kBatchSize) {
-        std::memcpy(FFolder->Ahead, before, sizeof before);
+        FFolder->Ahead = before;
         batch.clear();
         seqs.clear();
       }

@@ -2,8 +2,7 @@
 // Memory for large arrays that are filled at once (a listing's rows, its sort keys). On the
 // virtual machines the program is measured on, a first touch of a 4 KiB page costs some 15 us;
 // a block of 2 MiB or more is therefore aligned to 2 MiB and asked to be backed by huge pages,
-// so filling it costs one page fault per 2 MiB. Smaller blocks come from malloc. Blocks are
-// given back with std::free.
+// so filling it costs one page fault per 2 MiB. Smaller blocks come from malloc.
 
 #include <cstddef>
 
@@ -13,8 +12,9 @@ namespace lw {
 constexpr std::size_t kHugePageSize = 2 * 1024 * 1024;
 
 /// A block of `bytes` (rounded up to a multiple of kHugePageSize when it is at least that
-/// large); throws std::bad_alloc when there is no memory. Free it with std::free.
+/// large); throws std::bad_alloc when there is no memory. Free it with FreeBigBlock.
 void* AllocateBigBlock(std::size_t bytes);
+void FreeBigBlock(void* p) noexcept;
 
 /// An allocator for std::vector of large arrays: see AllocateBigBlock.
 template <class T>
@@ -28,8 +28,6 @@ struct BigBlockAllocator {
   template <class U>
   bool operator==(const BigBlockAllocator<U>&) const noexcept { return true; }
 };
-
-void FreeBigBlock(void* p) noexcept;
 
 template <class T>
 void BigBlockAllocator<T>::deallocate(T* p, std::size_t) noexcept {

@@ -824,7 +824,7 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
         common = key.size();
         continue;
       }
-      if (r > 0 && (splitKeys ? prefixSpans[r] == prefixSpans[r - 1] : spans[r] == spans[r - 1])) continue;
+      if (splitKeys ? prefixSpans[r] == prefixSpans[r - 1] : spans[r] == spans[r - 1]) continue;
       std::size_t i = 0;
       const std::size_t limit = std::min(common, key.size());
       while (i < limit && key[i] == first[i]) ++i;

@@ -40,6 +40,8 @@ constexpr std::uint32_t kAnswerData = 0, kAnswerNoData = 1;
 constexpr std::uint32_t kMaxParameters = 1u << 20;
 constexpr std::uint32_t kMaxAnswer = 16u << 20;
 constexpr std::size_t kMostJobsPerBatch = 64;
+/// Most worker sockets watched at once.
+constexpr std::size_t kMostPolled = 16;
 constexpr std::size_t kRequestHeader = 4 * sizeof(std::uint32_t);
 constexpr std::size_t kAnswerHeader = 3 * sizeof(std::uint32_t);
 /// A worker sends what it has answered so far once this much has come together.
@@ -267,34 +269,22 @@ void WorkerPool::StopWorker(Worker& w, bool kill) {
 }
 
 WorkerPool::Worker* WorkerPool::IdleWorker(int slot) {
-  Harvest();
-  Worker* chosen = nullptr;
-  if (slot >= 0) {
-    if (slot >= FOptions.Workers) return nullptr;
-    while (static_cast<int>(FWorkers.size()) <= slot) FWorkers.push_back(std::make_unique<Worker>());
-    Worker& w = *FWorkers[static_cast<std::size_t>(slot)];
-    if (w.Pid > 0) return w.Busy() ? nullptr : &w;
-    chosen = &w;
+  if (slot < 0) {
+    slot = FreeSlot();
   } else {
-    for (auto& w : FWorkers)
-      if (w->Pid > 0 && !w->Busy()) return w.get();
-    // A slot of a worker that ended, or a new slot while the pool is below its size.
-    for (auto& w : FWorkers)
-      if (w->Pid <= 0) {
-        chosen = w.get();
-        break;
-      }
-    if (!chosen && static_cast<int>(FWorkers.size()) < FOptions.Workers) {
-      FWorkers.push_back(std::make_unique<Worker>());
-      chosen = FWorkers.back().get();
-    }
+    Harvest();
   }
-  if (!chosen || FStartFailed) return nullptr;
-  if (!StartWorker(*chosen)) {
+  if (slot < 0 || slot >= FOptions.Workers) return nullptr;
+  while (static_cast<int>(FWorkers.size()) <= slot) FWorkers.push_back(std::make_unique<Worker>());
+  Worker& w = *FWorkers[static_cast<std::size_t>(slot)];
+  if (w.Pid > 0) return w.Busy() ? nullptr : &w;
+  // A slot of a worker that ended, or a new slot while the pool is below its size.
+  if (FStartFailed) return nullptr;
+  if (!StartWorker(w)) {
     FStartFailed = true;  // not tried again for every file
     return nullptr;
   }
-  return chosen;
+  return &w;
 }
 
 bool WorkerPool::Send(Worker& w, std::string_view message, std::vector<Job> jobs, const std::vector<int>& fds) {
@@ -499,16 +489,9 @@ std::optional<WorkerResult> WorkerPool::Take(const std::string& key, const std::
     }
     // Waits for the worker with the job and for the other busy ones: a batch that comes back
     // first is collected and the caller may hand that worker more.
-    pollfd fds[16];
-    Worker* owners[16];
-    nfds_t count = 0;
-    fds[count] = pollfd{running->Socket, POLLIN, 0};
-    owners[count++] = running;
-    for (auto& w : FWorkers)
-      if (w.get() != running && w->Pid > 0 && w->Busy() && count < 16) {
-        fds[count] = pollfd{w->Socket, POLLIN, 0};
-        owners[count++] = w.get();
-      }
+    pollfd fds[kMostPolled];
+    Worker* owners[kMostPolled];
+    const std::size_t count = BusySockets(running, fds, owners);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(running->Deadline - Clock::now());
     const int r = ::poll(fds, count, static_cast<int>(std::clamp<std::int64_t>(left.count() + 1, 0, 1 << 30)));
     if (r < 0 && errno == EINTR) continue;
@@ -518,7 +501,7 @@ std::optional<WorkerResult> WorkerPool::Take(const std::string& key, const std::
       continue;
     }
     bool freed = false;
-    for (nfds_t i = 1; i < count; ++i)
+    for (std::size_t i = 1; i < count; ++i)
       if (fds[i].revents != 0) {
         Wait(*owners[i]);
         freed = true;
@@ -542,31 +525,32 @@ bool WorkerPool::HasJob(const std::string& key) const {
   return false;
 }
 
-void WorkerPool::Harvest() {
-  // One look at every busy worker's socket; the ones with answers are collected (a worker
-  // answers its whole batch at once, so what has begun to arrive is there in a moment).
-  pollfd fds[16];
-  Worker* owners[16];
-  nfds_t count = 0;
+std::size_t WorkerPool::BusySockets(Worker* first, ::pollfd* fds, Worker** owners) {
+  std::size_t count = 0;
+  if (first) {
+    fds[count] = pollfd{first->Socket, POLLIN, 0};
+    owners[count++] = first;
+  }
   for (auto& w : FWorkers)
-    if (w->Pid > 0 && w->Busy() && count < 16) {
+    if (w.get() != first && w->Pid > 0 && w->Busy() && count < kMostPolled) {
       fds[count] = pollfd{w->Socket, POLLIN, 0};
       owners[count++] = w.get();
     }
+  return count;
+}
+
+void WorkerPool::Harvest() {
+  // One look at every busy worker's socket; the ones with answers are collected (a worker
+  // answers its whole batch at once, so what has begun to arrive is there in a moment).
+  pollfd fds[kMostPolled];
+  Worker* owners[kMostPolled];
+  const std::size_t count = BusySockets(nullptr, fds, owners);
   if (count == 0 || ::poll(fds, count, 0) <= 0) return;
-  for (nfds_t i = 0; i < count; ++i)
+  for (std::size_t i = 0; i < count; ++i)
     if (fds[i].revents != 0) Wait(*owners[i]);
 }
 
-bool WorkerPool::HasFreeWorker() {
-  Harvest();
-  int running = 0;
-  for (const auto& w : FWorkers) {
-    if (w->Pid > 0 && !w->Busy()) return true;
-    if (w->Pid > 0) ++running;
-  }
-  return !FStartFailed && running < FOptions.Workers;
-}
+bool WorkerPool::HasFreeWorker() { return FreeSlot() >= 0; }
 
 int WorkerPool::FreeSlot() {
   Harvest();
@@ -579,8 +563,7 @@ int WorkerPool::FreeSlot() {
 }
 
 bool WorkerPool::IsFree(int slot) {
-  if (slot < 0) return HasFreeWorker();
-  if (slot >= FOptions.Workers) return false;
+  if (slot < 0 || slot >= FOptions.Workers) return false;
   Harvest();
   if (static_cast<std::size_t>(slot) >= FWorkers.size()) return !FStartFailed;
   const Worker& w = *FWorkers[static_cast<std::size_t>(slot)];

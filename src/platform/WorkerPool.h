@@ -34,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+struct pollfd;
+
 namespace lw {
 
 /// How a pool starts and bounds its workers.
@@ -121,7 +123,7 @@ class WorkerPool {
   /// The slot of a worker that Submit would find free now (as HasFreeWorker; an idle running
   /// worker before one to be started), -1 when there is none.
   int FreeSlot();
-  /// Whether Submit(jobs, slot) would find the worker in `slot` free now.
+  /// Whether Submit(jobs, slot) would find the worker in `slot` (0 to Workers - 1) free now.
   bool IsFree(int slot);
 
   /// Workers started so far, replacements included (for tests and benchmarks).
@@ -136,6 +138,8 @@ class WorkerPool {
   Worker* IdleWorker(int slot = -1);
   /// Collects the answers of background batches that are ready, without waiting.
   void Harvest();
+  /// The sockets of the busy workers (`first`, when given, at the front) and their owners.
+  std::size_t BusySockets(Worker* first, ::pollfd* fds, Worker** owners);
   bool StartWorker(Worker& w);
   void StopWorker(Worker& w, bool kill);
   bool Send(Worker& w, std::string_view message, std::vector<Job> jobs, const std::vector<int>& fds);

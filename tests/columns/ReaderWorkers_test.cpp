@@ -183,16 +183,17 @@ struct TwoColumns {
   std::string Name, First, Second;
 };
 
-/// Every file of `dir` in the folder's order with the columns `first` and `second`, asked for
-/// as a listing asks for them.
+/// The files `names` of `dir` (every file in the folder's order when none are given) with the
+/// columns `first` and `second`, asked for as a listing asks for them.
 std::vector<TwoColumns> ListFolder(test::TestDir& dir, ColumnServices services, TFileSelType first,
-                                   TFileSelType second) {
+                                   TFileSelType second, std::vector<std::string> names = {}) {
   ColumnRunSettings run;
   run.Columns = {first, second};
   FileColumnContext ctx(run, std::move(services));
   UniqueFd fd = OpenDirPath(dir.Path());
+  if (names.empty()) names = FolderOrder(dir.Path());
   std::vector<TwoColumns> rows;
-  for (const std::string& name : FolderOrder(dir.Path())) {
+  for (const std::string& name : names) {
     FileEntry e;
     e.Name = name;
     e.DirFd = fd.Get();
@@ -472,11 +473,7 @@ done
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a.png", "CamA"}, {"b.png", "CamB"}, {"c.png", "die"},  {"d.png", "CamD"},
       {"e.png", "hang"}, {"f.png", "CamF"}, {"g.png", "CamG"}, {"h.png", "CamH"}};
-  std::vector<std::string> names;
-  for (const auto& [name, contents] : files) {
-    dir.WriteFile(name, contents);
-    names.push_back(name);
-  }
+  for (const auto& [name, contents] : files) dir.WriteFile(name, contents);
   MediaReaderSettings media = *test::SharedMediaSettings();
   media.ExifTool.Program = tool;
   media.ExifTool.Timeout = 2s;
@@ -487,34 +484,20 @@ done
   std::vector<std::string> warnings;
   workers->OnWarning = [&warnings](const std::string& line) { warnings.push_back(line); };
 
-  ColumnRunSettings run;
-  run.Columns = {fstFileNameExtReal, fstEXIFCamera, fstEXIFWidth};
-  FileColumnContext ctx(run, MakeColumnServices(nullptr, nullptr,
-                                                std::make_shared<const MediaReaderSettings>(media), workers));
-  UniqueFd fd = OpenDirPath(dir.Path());
   // The folder's own order is the walk's: the batch follows it.
   std::vector<std::string> order;
-  if (DIR* d = ::opendir(dir.Path().c_str())) {
-    while (const dirent* e = ::readdir(d))
-      if (std::string(e->d_name).size() == 5 && std::string(e->d_name).substr(1) == ".png") order.push_back(e->d_name);
-    ::closedir(d);
-  }
+  for (const std::string& name : FolderOrder(dir.Path()))
+    if (name.size() == 5 && name.substr(1) == ".png") order.push_back(name);
   ASSERT_EQ(order.size(), files.size());
-  for (const std::string& name : order) {
-    SCOPED_TRACE(name);
-    FileEntry e;
-    e.Name = name;
-    e.DirFd = fd.Get();
-    StatEntry(fd.Get(), e);
-    ctx.BeginFile(dir.Path(), e);
-    std::string plain, camera, width;
-    ctx.PrintCol(fstEXIFCamera, plain, camera);
-    ctx.PrintCol(fstEXIFWidth, plain, width);
-    ctx.EndFile();
-    const std::string contents = dir.ReadFile(name);
+  ColumnServices services =
+      MakeColumnServices(nullptr, nullptr, std::make_shared<const MediaReaderSettings>(media), workers);
+  const auto rows = ListFolder(dir, std::move(services), fstEXIFCamera, fstEXIFWidth, order);
+  for (const TwoColumns& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::string contents = dir.ReadFile(row.Name);
     const bool bad = contents == "die" || contents == "hang";
-    EXPECT_EQ(camera, bad ? "" : contents);
-    EXPECT_EQ(width, bad ? "" : "40");
+    EXPECT_EQ(row.First, bad ? "" : contents);
+    EXPECT_EQ(row.Second, bad ? "" : "40");
   }
   // One start for the batch, one after each bad file that has files after it; exiftool's
   // failures are no worker's.
