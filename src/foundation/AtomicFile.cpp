@@ -21,6 +21,9 @@ namespace lw {
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
+// Written data is handed to the disk in pieces of this size while the file grows, so that
+// the fsync before the rename waits for the last piece only, not for the whole file.
+constexpr std::size_t kWritebackPiece = 1024 * 1024;
 
 // The folder to open or look at for a path: "." for a bare name.
 std::string FolderToOpen(const std::string& path) {
@@ -168,7 +171,7 @@ AtomicFile::~AtomicFile() { Discard(); }
 FileResult AtomicFile::Open() {
   Discard();
   FError = {};
-  FWritten = 0;
+  FWritten = FOnDisk = FFlushedTo = 0;
   if (FPath.empty()) return FError = FileResult::FromErrno(ENOENT, "open", FPath);
   if (!ResolveLink(FPath, FTarget)) {
     FError = FileResult::FromErrno(EACCES, "open", FPath);
@@ -199,6 +202,13 @@ bool AtomicFile::WriteRaw(const char* data, std::size_t size) {
       return false;
     }
     done += static_cast<std::size_t>(n);
+  }
+  FOnDisk += size;
+  if (FOnDisk - FFlushedTo >= kWritebackPiece) {
+    // Starts the writeback and returns; errors show at the fsync of Commit.
+    sync_file_range(FFd, static_cast<off_t>(FFlushedTo), static_cast<off_t>(FOnDisk - FFlushedTo),
+                    SYNC_FILE_RANGE_WRITE);
+    FFlushedTo = FOnDisk;
   }
   return true;
 }

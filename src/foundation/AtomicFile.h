@@ -107,6 +107,8 @@ class AtomicFile {
   int FPendingSlot = -1;  // in the list of temporary files removed on a signal
   std::string FBuffer;
   std::size_t FWritten = 0;
+  std::size_t FOnDisk = 0;     // bytes handed to the kernel
+  std::size_t FFlushedTo = 0;  // writeback started up to here
   FileResult FError;
 };
 
