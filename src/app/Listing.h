@@ -16,7 +16,7 @@
 #include "columns/DefaultColumnServices.h"
 #include "export/ExportAssi.h"
 #include "export/ExportRun.h"
-#include "export/print/CellPictures.h"
+#include "export/print/PageModule.h"
 #include "export/print/LmPrintTool.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Messages.h"
@@ -130,7 +130,7 @@ class TListing {
   // Type names, icons and property readers, made when the first search needs them.
   std::unique_ptr<DefaultColumnServices> FColumnServices;
   // Tree lines, icons and picture previews of the page formats.
-  TCellPictures FCellPictures;
+  TPageCellPictures FCellPictures;
   TCommandLine FCommandLine;
   bool FAllowFileNew = true;
   bool FLastExportDone = false;

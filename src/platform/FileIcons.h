@@ -43,6 +43,7 @@ class FileIcons {
   /// The icon of an entry drawn at `size` x `size` pixels with transparency. An index out of
   /// range draws the generic entry. Uses the icon theme only where a QGuiApplication exists;
   /// otherwise, and when the theme has no fitting icon, draws the built-in symbol.
+  /// Drawing needs Qt Gui (FileIconImages.cpp): only the pages module and the windows call it.
   QImage Image(int index, int size = kSmallIconSize) const;
   /// The same as plain pixels, for callers without Qt.
   IconPixels Pixels(int index, int size = kSmallIconSize) const;

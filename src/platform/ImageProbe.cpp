@@ -67,7 +67,7 @@ std::optional<ImageSize> ProbeImageSize(const std::string& fileName) {
   }
 }
 
-std::vector<std::string> ReadablePictureExtensions() {
+std::vector<std::string> QtReadablePictureExtensions() {
   std::vector<std::string> result;
   for (const QByteArray& format : QImageReader::supportedImageFormats()) {
     std::string name = format.toLower().toStdString();

@@ -36,6 +36,10 @@ bool JpegStructureIsSound(int fd);
 /// The lower-case file extensions (without dot) of every picture format the installed image
 /// readers load, sorted and without repeats: the readers' format names and the suffixes the
 /// MIME database knows for their MIME types (so "jpeg" brings "jpg", "jpe", "jfif").
+/// Qt's image readers are Qt Gui, so the program asks the pages module for the list
+/// (platform/ProgramModules.h); without that module the list is empty.
 std::vector<std::string> ReadablePictureExtensions();
+/// The same list in this process's own code (the pages module's entry).
+std::vector<std::string> QtReadablePictureExtensions();
 
 }  // namespace lw

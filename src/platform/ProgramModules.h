@@ -17,6 +17,10 @@
 
 namespace lw {
 
+/// The module with what only page output and picture facts need (Qt Gui: painting, fonts and
+/// image readers; qpdf; giflib): "listwright-pages.so" (src/PagesModule.cpp).
+inline constexpr const char* kPagesModule = "pages";
+
 /// The folders modules are looked for in, in order (see above).
 std::vector<std::string> ProgramModuleFolders();
 

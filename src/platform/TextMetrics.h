@@ -3,10 +3,11 @@
 // widths and heights in whole pixels at a fixed 96 pixels per inch, for a font given by name,
 // size in points and style. The workbook writer uses it for column widths and row heights.
 //
-// CreateScreenTextMetrics() measures with the desktop's font machinery. It needs no display:
-// when the process has no application object yet, one is created on first use on the
-// "offscreen" platform and kept for the rest of the process (an interactive program creates
-// its own application object first, so this only happens in batch runs and tests).
+// CreateScreenTextMetrics() measures with the desktop's font machinery (Qt Gui), which lives in
+// the pages module (platform/ProgramModules.h) and is loaded on the first measurement. It needs
+// no display: when the process has no application object yet, one is created on first use on
+// the "offscreen" platform and kept for the rest of the process (an interactive program
+// creates its own application object first, so this only happens in batch runs and tests).
 
 #include <memory>
 #include <string>
@@ -55,7 +56,8 @@ class TextMetrics {
   virtual double Ascent(const FontChoice& font) { return LineHeight(font) * 0.8; }
 };
 
-/// Metrics from the installed fonts through Qt (no display needed, see above). Arial,
+/// Metrics from the installed fonts through Qt (no display needed, see above), made by the
+/// pages module; without that module, the estimate of ApproximateTextMetrics. Arial,
 /// Helvetica, Times New Roman and Courier New fall back to the metric-compatible Liberation
 /// fonts when they are not installed. When the process already runs a non-GUI application
 /// object, fonts cannot be loaded and the estimate of ApproximateTextMetrics is returned.
@@ -64,6 +66,21 @@ std::unique_ptr<TextMetrics> CreateScreenTextMetrics();
 /// Metrics estimated from the font size alone (digit 0.55 em, line 1.15 em, every character
 /// as wide as a digit). Deterministic; used where no font machinery is available.
 std::unique_ptr<TextMetrics> CreateApproximateTextMetrics();
+
+/// Calls fn(line) for every line of `text`, split at CR LF, LF or a lone CR (the line ends
+/// that every measurement counts).
+template <typename Fn>
+void ForEachTextLine(std::string_view text, Fn&& fn) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      fn(text.substr(start, i - start));
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  fn(text.substr(start));
+}
 
 /// The pixel size of a font of sizePt points at 96 pixels per inch, rounded half away from
 /// zero and at least 1.

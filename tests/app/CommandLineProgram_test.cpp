@@ -162,6 +162,32 @@ TEST(CommandLineProgram, TheReadmeExamplesRun) {
 namespace lw {
 namespace {
 
+TEST(CommandLineProgram, PageOutputComesWithItsModuleAndTextFormatsNeverLoadQtGui) {
+  Program p;
+  p.dir.WriteFile("in/a.txt", "a");
+  p.dir.MakeDir("keine-module");
+  // The dynamic loader names every library it opens: a text run opens no Qt Gui.
+  for (const char* format : {"csv", "html", "rtf"}) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(p.Run(std::string("LD_DEBUG=files listwright -q -d in -c Name,Size -f ") + format +
+                    " -o out." + format + " 2>loader.txt; grep -c 'libQt6Gui' loader.txt"),
+              1)  // grep finds nothing
+        << p.output;
+    EXPECT_EQ(p.output, "0\n");
+  }
+  // Without the pages module a page format fails with its message and writes nothing; the
+  // text formats go on as before.
+  const std::string withoutModules = "LW_MODULE_DIR='" + p.dir.Path() + "/keine-module' ";
+  EXPECT_EQ(p.Run(withoutModules + "listwright -q -d in -c Name -f pdf -o out.pdf"), 1);
+  EXPECT_NE(p.output.find("Der Programmteil \"listwright-pages.so\" kann nicht geladen werden "
+                          "(nicht gefunden)."),
+            std::string::npos)
+      << p.output;
+  EXPECT_FALSE(std::filesystem::exists(p.dir / "out.pdf"));
+  EXPECT_EQ(p.Run(withoutModules + "listwright -q -d in -c Name -f csv -o out2.csv"), 0) << p.output;
+  EXPECT_TRUE(std::filesystem::exists(p.dir / "out2.csv"));
+}
+
 TEST(CommandLineProgram, BashCompletesOptionsFormatsAndColumns) {
   Program p;
   const std::string script = test::SourceDir() + "/docs/listwright.bash-completion";

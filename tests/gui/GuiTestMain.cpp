@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   tzset();
   setenv("LC_ALL", "C.UTF-8", 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The program's modules of this build (the export window's preview draws with the pages
+  // module).
+  setenv("LW_MODULE_DIR", LW_BINARY_DIR, 0);
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   lw::SetLocalFormat();

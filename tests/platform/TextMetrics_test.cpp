@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "support/TestDir.h"
 
 namespace lw {
 namespace {
@@ -38,6 +40,22 @@ TEST(ScreenTextMetricsTest, ArialMeasuresAsItsMetricCompatibleFont) {
   EXPECT_EQ(m->MaxDigitWidth(Font("Arial", 10)), 7);
   EXPECT_GE(m->LineHeight(Font("Arial", 10)), 14);
   EXPECT_LE(m->LineHeight(Font("Arial", 10)), 17);
+}
+
+// The font machinery comes with the pages module; without it, text is estimated.
+TEST(ScreenTextMetricsTest, WithoutThePagesModuleTheEstimateMeasures) {
+  const test::TestDir empty;
+  const std::string old = std::getenv("LW_MODULE_DIR") ? std::getenv("LW_MODULE_DIR") : "";
+  setenv("LW_MODULE_DIR", empty.Path().c_str(), 1);
+  auto screen = CreateScreenTextMetrics();
+  setenv("LW_MODULE_DIR", old.c_str(), 1);
+  auto estimate = CreateApproximateTextMetrics();
+  const FontChoice f = Font("Courier New", 10);
+  EXPECT_EQ(screen->TextWidth(f, "Verzeichnis"), estimate->TextWidth(f, "Verzeichnis"));
+  EXPECT_EQ(screen->LineHeight(f), estimate->LineHeight(f));
+  // With the module: the installed fonts.
+  EXPECT_NE(CreateScreenTextMetrics()->TextWidth(Font("Arial", 10), "iiiiWWWW"),
+            estimate->TextWidth(Font("Arial", 10), "iiiiWWWW"));
 }
 
 TEST(ScreenTextMetricsTest, SizeAndStyleChangeTheMetrics) {

@@ -1,7 +1,8 @@
 #pragma once
 // The pictures of report cells: the tree lines of the folder tree, file-type icons and picture
 // previews. TCellPictures makes them for the listing's picture factories; the banded report
-// draws every TPictureCellImage that comes back with a cell of a picture field.
+// draws every TPictureCellImage that comes back with a cell of a picture field. The pages
+// module makes them for the program (TPageCellPictures).
 
 #include <QImage>
 
@@ -13,6 +14,7 @@
 
 #include "export/ExportAssi.h"
 #include "export/TreeSlots.h"
+#include "export/print/PageModule.h"
 
 namespace lw {
 
@@ -26,29 +28,29 @@ class TPictureCellImage : public TCellImage {
   QImage Image;
 };
 
-class TCellPictures {
+class TCellPictures final : public ICellPictures {
  public:
   /// Icons are drawn from this list (none: icon cells stay empty). It must outlive its use.
-  void SetIcons(const FileIcons* icons) {
+  void SetIcons(const FileIcons* icons) override {
     if (icons != FIcons) FIcons16.clear();
     FIcons = icons;
   }
 
   /// An export starts: the tree-line pictures of the last one are dropped.
-  void Reset();
+  void Reset() override;
 
   /// The tree lines of one folder: kTreeImageSlotWidth pixels per slot, `height` pixels high,
   /// black lines on a transparent ground (the report puts them on its band's colour). The
   /// three slot pictures are made once per height and export; whole pictures are kept for
   /// their slot pattern too, so a page of folders shares a few pictures.
-  std::unique_ptr<TCellImage> TreeLines(const std::vector<TTreeSlot>& treeSlots, int height);
+  std::unique_ptr<TCellImage> TreeLines(const std::vector<TTreeSlot>& treeSlots, int height) override;
 
   /// The icon with this index in the icon list, at small-icon size on white.
-  std::unique_ptr<TCellImage> FileIcon(int iconIndex);
+  std::unique_ptr<TCellImage> FileIcon(int iconIndex) override;
 
   /// The picture file, loaded bounded (see LoadPictureBounded) to fit a square of `boxSide`
   /// pixels (0: 256); nothing when it cannot be read.
-  std::unique_ptr<TCellImage> PicturePreview(const std::string& fileName, int boxSide);
+  std::unique_ptr<TCellImage> PicturePreview(const std::string& fileName, int boxSide) override;
 
  private:
   const QImage& SlotImage(TTreeSlot slot, int height);

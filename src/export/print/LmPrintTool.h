@@ -58,8 +58,12 @@ class TLmPrintTool : public TLmPrintToolPlain {
   void SaveSettings(TCustomIniFile& ini, const std::string& section);
 
   /// The output run of one page format (the run's hand-over). True when something was
-  /// output; request.FileToOpen is the first file written.
+  /// output; request.FileToOpen is the first file written. The output is made by the pages
+  /// module (export/print/PageModule.h); without it, its message and false.
   bool Execute(ReportRequest& request, ExportServices& services);
+  /// The output run itself (export/print/PageOutput.cpp, with Qt Gui): the pages module's
+  /// code, which Execute calls through the module.
+  bool RunOutput(ReportRequest& request, ExportServices& services);
 };
 
 /// Routes the page formats of `services` to `tool`, gives the markup and Excel writers the
