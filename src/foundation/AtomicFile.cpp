@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -64,24 +65,44 @@ bool ResolveLink(const std::string& path, std::string& resolved) {
 // Temporary files of writes in progress. When SIGTERM, SIGINT or SIGHUP ends the process
 // (their default action), the handler removes them first, so an interrupted export leaves
 // nothing behind. Only async-signal-safe calls in the handler: unlink, signal, raise.
+//
+// A module loaded with dlopen (page output, the windows) holds a copy of this code with a
+// list of its own. Each copy installs its handler over the one of the copy before it and
+// calls that one after removing its own files, so every list is emptied, whichever copy
+// wrote first.
 constexpr int kPendingSlots = 64;
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 std::atomic<const char*> gPending[kPendingSlots];
+std::atomic<void (*)(int)> gPrevious[std::size(kEndingSignals)];
 std::once_flag gHandlersInstalled;
 
 void RemovePendingAndEnd(int sig) {
   for (auto& slot : gPending)
     if (const char* path = slot.exchange(nullptr)) unlink(path);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (kEndingSignals[i] != sig) continue;
+    if (void (*previous)(int) = gPrevious[i].load()) {
+      previous(sig);  // another copy's files; it ends the process
+      return;
+    }
+  }
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-void InstallSignalHandlers() {
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+}  // namespace
+
+void InstallTemporaryFileCleanup() {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    const int sig = kEndingSignals[i];
     struct sigaction current {};
-    // A signal the program handles or ignores (nohup) is left as it is.
+    // A signal that is ignored (nohup) or handled with more than a plain handler is left as
+    // it is; the program installs no plain handler of its own for these signals, so one that
+    // is there belongs to another copy of this code.
     if (sigaction(sig, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
-        current.sa_handler != SIG_DFL)
+        current.sa_handler == SIG_IGN || current.sa_handler == RemovePendingAndEnd)
       continue;
+    if (current.sa_handler != SIG_DFL) gPrevious[i].store(current.sa_handler);
     struct sigaction action {};
     action.sa_handler = RemovePendingAndEnd;
     sigemptyset(&action.sa_mask);
@@ -89,8 +110,10 @@ void InstallSignalHandlers() {
   }
 }
 
+namespace {
+
 int RegisterPending(const char* path) {
-  std::call_once(gHandlersInstalled, InstallSignalHandlers);
+  std::call_once(gHandlersInstalled, InstallTemporaryFileCleanup);
   for (int i = 0; i < kPendingSlots; ++i) {
     const char* expected = nullptr;
     if (gPending[i].compare_exchange_strong(expected, path)) return i;

@@ -42,6 +42,11 @@ class PendingTemporaryFile {
   int FSlot = -1;
 };
 
+/// Puts the removal of temporary files in front of SIGTERM, SIGINT and SIGHUP (done on the
+/// first temporary file; again after another copy of this code, in a loaded module, put its
+/// handler there, which is then called after this copy's files are gone).
+void InstallTemporaryFileCleanup();
+
 /// A hidden, not yet existing name for a temporary file next to `target`: "." + the target's
 /// name (shortened so that `reserve` more bytes still fit the 255-byte limit) + ".XXXXXX" for
 /// mkstemp.

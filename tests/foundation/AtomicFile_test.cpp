@@ -1,5 +1,6 @@
 #include "foundation/AtomicFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -192,6 +193,38 @@ TEST(AtomicFile, NamesNearTheLengthLimitAndEndingSignalsLeaveNoTemporaryFile) {
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{longName});
   }
+}
+
+// Stands for the handler of another copy of the file writer (one inside a loaded module):
+// it leaves a mark and ends the process as that copy would.
+const char* gOtherCopyMark = nullptr;
+void OtherCopyHandler(int sig) {
+  const int fd = open(gOtherCopyMark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+TEST(AtomicFile, AnEndingSignalReachesTheCleanupOfEveryCopyOfTheWriter) {
+  test::TestDir dir;
+  const std::string mark = dir / "mark";
+  gOtherCopyMark = mark.c_str();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGTERM, OtherCopyHandler);  // the other copy wrote first
+    InstallTemporaryFileCleanup();
+    AtomicFile file(dir / "liste.pdf");
+    if (!file.Open()) _exit(3);
+    file.Write("%PDF-1.7");
+    raise(SIGTERM);
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"mark"});
 }
 
 }  // namespace
