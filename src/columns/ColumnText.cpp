@@ -13,6 +13,21 @@ namespace {
 void AppendGrouped(std::string& out, std::uint64_t value, const std::string& sep) {
   char digits[24];
   const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (n <= 3) {
+    out.append(digits, static_cast<std::size_t>(n));
+    return;
+  }
+  // At most 20 digits with 6 separators; a separator of one character is the usual case.
+  if (sep.size() == 1) {
+    char grouped[32];
+    std::size_t k = 0;
+    for (int i = 0; i < n; ++i) {
+      if (i > 0 && (n - i) % 3 == 0) grouped[k++] = sep[0];
+      grouped[k++] = digits[i];
+    }
+    out.append(grouped, k);
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     if (i > 0 && (n - i) % 3 == 0) out += sep;
     out += digits[i];

@@ -339,7 +339,8 @@ void TSearchRun::ReportProgress(bool force, const std::string& folder) {
 
 void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& entry) {
   try {
-    ReportProgress(FLastReported < 0, folder);
+    // The clock behind the progress texts is looked at every 32nd file only.
+    if (FLastReported < 0 || (FilesFoundProgress & 31) == 0) ReportProgress(FLastReported < 0, folder);
     if (!ListLayout()) return;
     ++FilesFoundProgress;
     // The row is put together in reusable buffers and stored in one piece.

@@ -66,7 +66,9 @@ TEST(LocalTimeCache, GivesWhatLocaltimeGivesInEveryKindOfZone) {
     }
     // Only days with a change of the offset (and every day where leap seconds count) are left
     // to localtime_r.
-    if (std::string(name) == "UTC" || std::string(name) == "<+0530>-5:30") EXPECT_EQ(unsteady, 0) << name;
+    if (std::string(name) == "UTC" || std::string(name) == "<+0530>-5:30") {
+      EXPECT_EQ(unsteady, 0) << name;
+    }
     // The seconds around Berlin's changes of 2021 (28 March 01:00 UTC, 31 October 01:00 UTC).
     for (const std::int64_t change : {1616893200LL, 1635642000LL})
       for (std::int64_t t = change - 3; t <= change + 3; ++t) {
