@@ -1,8 +1,10 @@
 #include "columns/ColumnText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace lw {
 namespace {
@@ -11,6 +13,21 @@ namespace {
 void AppendGrouped(std::string& out, std::uint64_t value, const std::string& sep) {
   char digits[24];
   const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (n <= 3) {
+    out.append(digits, static_cast<std::size_t>(n));
+    return;
+  }
+  // At most 20 digits with 6 separators; a separator of one character is the usual case.
+  if (sep.size() == 1) {
+    char grouped[32];
+    std::size_t k = 0;
+    for (int i = 0; i < n; ++i) {
+      if (i > 0 && (n - i) % 3 == 0) grouped[k++] = sep[0];
+      grouped[k++] = digits[i];
+    }
+    out.append(grouped, k);
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     if (i > 0 && (n - i) % 3 == 0) out += sep;
     out += digits[i];
@@ -22,15 +39,30 @@ void AppendTwo(std::string& out, int v) {
   out += static_cast<char>('0' + v % 10);
 }
 
-void AppendNumber(std::string& out, int v, int minDigits) {
+// An integer with at least `minDigits` digits (zeros in front) into `p` (room for 16
+// characters and minDigits); returns the characters written.
+std::size_t WriteNumber(char* p, int v, int minDigits) {
+  if (v >= 0 && v < 100 && minDigits <= 2) {  // the usual day, month, hour, minute, second
+    std::size_t n = 0;
+    if (v >= 10 || minDigits == 2) p[n++] = static_cast<char>('0' + v / 10);
+    p[n++] = static_cast<char>('0' + v % 10);
+    return n;
+  }
+  std::size_t n = 0;
   if (v < 0) {
-    out += '-';
+    p[n++] = '-';
     v = -v;
   }
-  char buf[16];
-  const int n = static_cast<int>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
-  if (n < minDigits) out.append(static_cast<std::size_t>(minDigits - n), '0');
-  out.append(buf, static_cast<std::size_t>(n));
+  char digits[16];
+  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+  for (int i = count; i < minDigits; ++i) p[n++] = '0';
+  std::memcpy(p + n, digits, static_cast<std::size_t>(count));
+  return n + static_cast<std::size_t>(count);
+}
+
+void AppendNumber(std::string& out, int v, int minDigits) {
+  char buf[24];
+  out.append(buf, WriteNumber(buf, v, minDigits));
 }
 
 bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view word) {
@@ -95,14 +127,28 @@ std::string FormatSizeBiggestUnit(std::int64_t size, const FormatSettings& fs) {
   return out;
 }
 
-void AppendMoment(std::string& out, const LocalMoment& m, std::string_view pattern,
-                  const FormatSettings& fs) {
-  const bool twelveHour = pattern.find("am/pm") != std::string_view::npos ||
-                          pattern.find("AM/PM") != std::string_view::npos ||
-                          pattern.find("ampm") != std::string_view::npos ||
-                          pattern.find("AMPM") != std::string_view::npos ||
-                          pattern.find("a/p") != std::string_view::npos ||
-                          pattern.find("A/P") != std::string_view::npos;
+MomentFormat::MomentFormat(std::string_view pattern, const FormatSettings& fs) {
+  FTwelveHour = pattern.find("am/pm") != std::string_view::npos ||
+                pattern.find("AM/PM") != std::string_view::npos ||
+                pattern.find("ampm") != std::string_view::npos ||
+                pattern.find("AMPM") != std::string_view::npos ||
+                pattern.find("a/p") != std::string_view::npos ||
+                pattern.find("A/P") != std::string_view::npos;
+  auto choice = [&](std::string_view am, std::string_view pm) {
+    Part p;
+    p.kind = Kind::Choice;
+    p.first = Keep(am);
+    p.firstLength = static_cast<std::uint16_t>(am.size());
+    p.second = Keep(pm);
+    p.secondLength = static_cast<std::uint16_t>(pm.size());
+    FParts.push_back(p);
+  };
+  auto number = [&](Kind kind, std::size_t digits) {
+    Part p;
+    p.kind = kind;
+    p.digits = static_cast<std::uint8_t>(digits);
+    FParts.push_back(p);
+  };
   std::size_t i = 0;
   while (i < pattern.size()) {
     const char c = pattern[i];
@@ -110,24 +156,24 @@ void AppendMoment(std::string& out, const LocalMoment& m, std::string_view patte
     if (c == '"' || c == '\'') {
       const std::size_t end = pattern.find(c, i + 1);
       const std::size_t stop = end == std::string_view::npos ? pattern.size() : end;
-      out.append(pattern.substr(i + 1, stop - i - 1));
+      AddText(pattern.substr(i + 1, stop - i - 1));
       i = stop + 1;
       continue;
     }
     if (StartsWithNoCase(pattern, i, "ampm")) {
-      out += m.Hour < 12 ? fs.TimeAMString : fs.TimePMString;
+      choice(fs.TimeAMString, fs.TimePMString);
       i += 4;
       continue;
     }
     if (StartsWithNoCase(pattern, i, "am/pm")) {
       const bool lower = pattern[i] == 'a';
-      out += m.Hour < 12 ? (lower ? "am" : "AM") : (lower ? "pm" : "PM");
+      choice(lower ? "am" : "AM", lower ? "pm" : "PM");
       i += 5;
       continue;
     }
     if (StartsWithNoCase(pattern, i, "a/p")) {
       const bool lower = pattern[i] == 'a';
-      out += m.Hour < 12 ? (lower ? 'a' : 'A') : (lower ? 'p' : 'P');
+      choice(lower ? "a" : "A", lower ? "p" : "P");
       i += 3;
       continue;
     }
@@ -136,53 +182,138 @@ void AppendMoment(std::string& out, const LocalMoment& m, std::string_view patte
     switch (lc) {
       case 'd':
         run = std::min<std::size_t>(run, 2);
-        AppendNumber(out, m.Day, static_cast<int>(run));
+        number(Kind::Day, run);
         break;
       case 'm':
         run = std::min<std::size_t>(run, 2);
-        AppendNumber(out, m.Month, static_cast<int>(run));
+        number(Kind::Month, run);
         break;
       case 'y':
-        if (run >= 3) {
-          AppendNumber(out, m.Year, 4);
-        } else {
-          AppendTwo(out, m.Year % 100);
-        }
+        number(run >= 3 ? Kind::Year4 : Kind::Year2, run >= 3 ? 4 : 2);
         run = run >= 3 ? std::min<std::size_t>(run, 4) : run;
         break;
-      case 'h': {
+      case 'h':
         run = std::min<std::size_t>(run, 2);
-        int h = m.Hour;
-        if (twelveHour) {
-          h %= 12;
-          if (h == 0) h = 12;
-        }
-        AppendNumber(out, h, static_cast<int>(run));
+        number(Kind::Hour, run);
         break;
-      }
       case 'n':
         run = std::min<std::size_t>(run, 2);
-        AppendNumber(out, m.Minute, static_cast<int>(run));
+        number(Kind::Minute, run);
         break;
       case 's':
         run = std::min<std::size_t>(run, 2);
-        AppendNumber(out, m.Second, static_cast<int>(run));
+        number(Kind::Second, run);
         break;
       case '/':
         run = 1;
-        out += fs.DateSeparator;
+        AddText(fs.DateSeparator);
         break;
       case ':':
         run = 1;
-        out += fs.TimeSeparator;
+        AddText(fs.TimeSeparator);
         break;
       default:
         run = 1;
-        out += c;
+        AddText(std::string_view(&c, 1));
         break;
     }
     i += run;
   }
+}
+
+std::uint16_t MomentFormat::Keep(std::string_view text) {
+  const auto at = static_cast<std::uint16_t>(FTexts.size());
+  FTexts.append(text);
+  return at;
+}
+
+void MomentFormat::AddText(std::string_view text) {
+  if (text.empty()) return;
+  // Texts in a row become one.
+  if (!FParts.empty() && FParts.back().kind == Kind::Text &&
+      FParts.back().first + FParts.back().firstLength == FTexts.size()) {
+    FTexts.append(text);
+    FParts.back().firstLength = static_cast<std::uint16_t>(FParts.back().firstLength + text.size());
+    return;
+  }
+  Part p;
+  p.first = Keep(text);
+  p.firstLength = static_cast<std::uint16_t>(text.size());
+  FParts.push_back(p);
+}
+
+void MomentFormat::Append(std::string& out, const LocalMoment& m) const {
+  // The text is put together on the stack and appended in one piece.
+  char buf[64];
+  std::size_t n = 0;
+  auto text = [&](std::uint16_t at, std::uint16_t length) {
+    if (length > sizeof buf - n) {
+      out.append(buf, n);
+      n = 0;
+      out.append(FTexts, at, length);
+      return;
+    }
+    std::memcpy(buf + n, FTexts.data() + at, length);
+    n += length;
+  };
+  auto number = [&](int v, int minDigits) {
+    if (sizeof buf - n < 24) {
+      out.append(buf, n);
+      n = 0;
+    }
+    n += WriteNumber(buf + n, v, minDigits);
+  };
+  for (const Part& p : FParts) {
+    switch (p.kind) {
+      case Kind::Text:
+        text(p.first, p.firstLength);
+        break;
+      case Kind::Choice:
+        if (m.Hour < 12) text(p.first, p.firstLength);
+        else text(p.second, p.secondLength);
+        break;
+      case Kind::Day:
+        number(m.Day, p.digits);
+        break;
+      case Kind::Month:
+        number(m.Month, p.digits);
+        break;
+      case Kind::Year4:
+        number(m.Year, 4);
+        break;
+      case Kind::Year2: {
+        const int v = m.Year % 100;
+        if (sizeof buf - n < 2) {
+          out.append(buf, n);
+          n = 0;
+        }
+        buf[n++] = static_cast<char>('0' + (v / 10) % 10);
+        buf[n++] = static_cast<char>('0' + v % 10);
+        break;
+      }
+      case Kind::Hour: {
+        int h = m.Hour;
+        if (FTwelveHour) {
+          h %= 12;
+          if (h == 0) h = 12;
+        }
+        number(h, p.digits);
+        break;
+      }
+      case Kind::Minute:
+        number(m.Minute, p.digits);
+        break;
+      case Kind::Second:
+        number(m.Second, p.digits);
+        break;
+    }
+  }
+  out.append(buf, n);
+}
+
+void AppendMoment(std::string& out, const LocalMoment& m, std::string_view pattern,
+                  const FormatSettings& fs) {
+  MomentFormat(pattern, fs).Append(out, m);
 }
 
 void AppendShortDate(std::string& out, const LocalMoment& m, const FormatSettings& fs) {

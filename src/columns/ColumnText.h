@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/FormatSettings.h"
 
@@ -38,6 +39,31 @@ void FormatSizeBiggestUnitTo(std::string& out, std::int64_t size, const FormatSe
 /// separator), text in double or single quotes literally. Appends to `out`.
 void AppendMoment(std::string& out, const LocalMoment& m, std::string_view pattern,
                   const FormatSettings& fs);
+
+/// A pattern of AppendMoment read once, for formatting many moments with it: the same text as
+/// AppendMoment, without reading the pattern again for every moment.
+class MomentFormat {
+ public:
+  MomentFormat() = default;
+  MomentFormat(std::string_view pattern, const FormatSettings& fs);
+  void Append(std::string& out, const LocalMoment& m) const;
+
+ private:
+  enum class Kind : std::uint8_t { Text, Choice, Day, Month, Year4, Year2, Hour, Minute, Second };
+  /// A number field with its least number of digits, a text of the pattern, or one of two
+  /// texts by the hour (before noon the first).
+  struct Part {
+    Kind kind = Kind::Text;
+    std::uint8_t digits = 0;
+    std::uint16_t first = 0, firstLength = 0, second = 0, secondLength = 0;
+  };
+  void AddText(std::string_view text);
+  std::uint16_t Keep(std::string_view text);
+
+  std::vector<Part> FParts;
+  std::string FTexts;
+  bool FTwelveHour = false;
+};
 
 /// Short date in the settings' short date format ("31.01.2024").
 void AppendShortDate(std::string& out, const LocalMoment& m, const FormatSettings& fs);

@@ -115,6 +115,8 @@ std::string AttributeLetters(std::uint32_t attr) {
 FileColumnContext::FileColumnContext(ColumnRunSettings settings, ColumnServices services)
     : FSettings(std::move(settings)), FServices(std::move(services)) {
   if (FSettings.DirRealDepth < 1) FSettings.DirRealDepth = 1;
+  FDateFormat = MomentFormat(FSettings.Format.ShortDateFormat, FSettings.Format);
+  FTimeFormat = MomentFormat(FSettings.Format.LongTimeFormat, FSettings.Format);
   for (TFileSelType column : FSettings.Columns) FRunChecksums |= ChecksumKindOf(column);
   if (!FSettings.Columns.empty())
     for (auto& reader : FServices.Readers) reader->UseColumns(FSettings.Columns);
@@ -125,21 +127,34 @@ FileColumnContext::FileColumnContext(ColumnRunSettings settings, ColumnServices 
 FileColumnContext::~FileColumnContext() { EndFile(); }
 
 void FileColumnContext::BeginFile(std::string_view folder, const FileEntry& entry) {
-  EndFile();
+  if (FEntry != nullptr) EndFile();
   FEntry = &entry;
-  FFullFileName.assign(folder);
-  if (FFullFileName.empty() || FFullFileName.back() != '/') FFullFileName += '/';
-  FFullFileName += entry.Name;
+  FHaveFullFileName = false;
   FFile.Folder = folder;
   FFile.Name = entry.Name;
-  FFile.FullFileName = FFullFileName;
+  FFile.FullFileName = {};
   FFile.FileExt = NameExtension(entry.Name);
   FFile.DirFd = entry.DirFd >= 0 ? entry.DirFd : AT_FDCWD;
-  FFile.OpenName = entry.DirFd >= 0 ? entry.Name.c_str() : FFullFileName.c_str();
+  FFile.OpenName = entry.DirFd >= 0 ? entry.Name.c_str() : FullFileName().c_str();
   FFile.Entry = &entry;
 }
 
+const std::string& FileColumnContext::FullFileName() {
+  if (!FHaveFullFileName && FEntry != nullptr) {
+    FFullFileName.assign(FFile.Folder);
+    if (FFullFileName.empty() || FFullFileName.back() != '/') FFullFileName += '/';
+    FFullFileName += FEntry->Name;
+    FFile.FullFileName = FFullFileName;
+    FHaveFullFileName = true;
+  }
+  return FFullFileName;
+}
+
 void FileColumnContext::EndFile() {
+  FEntry = nullptr;
+  // Most files need none of the per-file states: nothing to release or reset then.
+  if (!FFileState) return;
+  FFileState = false;
   for (auto& reader : FServices.Readers) {
     if (FStates[static_cast<std::size_t>(reader->Kind())] == LoadState::Loaded) {
       try {
@@ -156,7 +171,6 @@ void FileColumnContext::EndFile() {
   FChecksumsDone = ckNone;
   FChecksumsFailed = ckNone;
   FChecksums.Clear();
-  FEntry = nullptr;
 }
 
 void FileColumnContext::PrintCol(TFileSelType column, std::string& plainValue,
@@ -165,9 +179,20 @@ void FileColumnContext::PrintCol(TFileSelType column, std::string& plainValue,
   value.clear();
   if (FEntry == nullptr) return;
   try {
-    Compute(column, plainValue, value);
+    Compute(column, plainValue, value, true);
   } catch (...) {
     plainValue.clear();
+    value.clear();
+  }
+}
+
+void FileColumnContext::PrintValue(TFileSelType column, std::string& value) {
+  value.clear();
+  if (FEntry == nullptr) return;
+  FUnusedPlain.clear();
+  try {
+    Compute(column, FUnusedPlain, value, false);
+  } catch (...) {
     value.clear();
   }
 }
@@ -182,6 +207,7 @@ bool FileColumnContext::LoadReader(IColumnReader& reader) {
   const ReaderKind kind = reader.Kind();
   LoadState& state = FStates[static_cast<std::size_t>(kind)];
   if (state != LoadState::NotTried) return state == LoadState::Loaded;
+  FFileState = true;
   if (FFileTypeDetected) {
     // A photo is both a picture and an EXIF file: each of the two still runs once the other
     // has been tried. Every other reader leaves a claimed file alone.
@@ -195,6 +221,7 @@ bool FileColumnContext::LoadReader(IColumnReader& reader) {
   // An empty extension matches no reader's list.
   if (IsReadableFile() && !FFile.FileExt.empty()) {
     try {
+      FullFileName();
       loaded = reader.Accepts(FFile) && reader.Load(FFile);
     } catch (...) {
       loaded = false;
@@ -206,28 +233,39 @@ bool FileColumnContext::LoadReader(IColumnReader& reader) {
 }
 
 void FileColumnContext::TimeColumn(const FileTime& time, bool isDate, std::string& plainValue,
-                                   std::string& value) const {
+                                   std::string& value, bool wantPlain) {
   const std::time_t t = static_cast<std::time_t>(time.Seconds);
-  std::tm tm{};
-  if (!FLocalTimes.Convert(t, tm)) return;
   LocalMoment m;
-  m.Year = tm.tm_year + 1900;
-  m.Month = tm.tm_mon + 1;
-  m.Day = tm.tm_mday;
-  m.Hour = tm.tm_hour;
-  m.Minute = tm.tm_min;
-  m.Second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-  if (isDate) {
-    AppendShortDate(value, m, FSettings.Format);
-    AppendIsoDate(plainValue, m);
+  std::int64_t day = 0;
+  std::int32_t second = 0;
+  if (FLocalTimes.Split(t, day, second)) {
+    // A day with a steady offset: the moment by arithmetic alone.
+    CivilDate(day, m.Year, m.Month, m.Day);
+    m.Hour = second / 3600;
+    m.Minute = second / 60 % 60;
+    m.Second = second % 60;
   } else {
-    AppendLongTime(value, m, FSettings.Format);
-    AppendIsoTime(plainValue, m);
+    std::tm tm{};
+    if (!FLocalTimes.Convert(t, tm)) return;
+    m.Year = tm.tm_year + 1900;
+    m.Month = tm.tm_mon + 1;
+    m.Day = tm.tm_mday;
+    m.Hour = tm.tm_hour;
+    m.Minute = tm.tm_min;
+    m.Second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+  }
+  if (isDate) {
+    FDateFormat.Append(value, m);
+    if (wantPlain) AppendIsoDate(plainValue, m);
+  } else {
+    FTimeFormat.Append(value, m);
+    if (wantPlain) AppendIsoTime(plainValue, m);
   }
 }
 
 bool FileColumnContext::IsReadableFile() {
   if (FReadable == Tri::Unknown) {
+    FFileState = true;
     bool readable = FEntry->StatOk && S_ISREG(FEntry->Mode);
     if (FEntry->StatOk && S_ISLNK(FEntry->Mode)) {
       struct stat st {};
@@ -241,8 +279,9 @@ bool FileColumnContext::IsReadableFile() {
 const std::string& FileColumnContext::DisplayPath() {
   if (!FHaveDisplayPath) {
     // Names that are no valid UTF-8 show their undecodable bytes as U+FFFD.
-    FDisplayPath = SanitizeUtf8(FFullFileName);
+    FDisplayPath = SanitizeUtf8(FullFileName());
     FHaveDisplayPath = true;
+    FFileState = true;
   }
   return FDisplayPath;
 }
@@ -255,6 +294,7 @@ const std::string& FileColumnContext::MimeType() {
       FMimeType = FServices.Mime->TypeNameForFile(FEntry->Name, mode, FFile.DirFd, FFile.OpenName);
     }
     FHaveMimeType = true;
+    FFileState = true;
   }
   return FMimeType;
 }
@@ -279,6 +319,7 @@ void FileColumnContext::Attributes(std::string& value) {
 
 bool FileColumnContext::Checksum(unsigned kind, std::string& value) {
   if (!(FChecksumsDone & kind)) {
+    FFileState = true;
     // One read serves every checksum column of the run (and the one asked for now).
     const unsigned wanted = (FRunChecksums | kind) & ~FChecksumsDone;
     ChecksumResult result;
@@ -298,7 +339,7 @@ bool FileColumnContext::Checksum(unsigned kind, std::string& value) {
 }
 
 void FileColumnContext::Compute(TFileSelType column, std::string& plainValue,
-                                std::string& value) {
+                                std::string& value, bool wantPlain) {
   const FileEntry& e = *FEntry;
   const FormatSettings& fs = FSettings.Format;
   switch (column) {
@@ -314,7 +355,7 @@ void FileColumnContext::Compute(TFileSelType column, std::string& plainValue,
       value = FFile.Folder;
       return;
     case fstDirAndFileNameReal:
-      value = FFullFileName;
+      value = FullFileName();
       return;
     case fstDirRealDepth:
       value = LastFolders(FFile.Folder, FSettings.DirRealDepth);
@@ -338,12 +379,14 @@ void FileColumnContext::Compute(TFileSelType column, std::string& plainValue,
       return;
     case fstFileSizeBytes: {
       AppendThousands(value, e.Size, fs);
+      if (!wantPlain) return;
       char buf[24];
       plainValue.assign(buf, std::to_chars(buf, buf + sizeof buf, e.Size).ptr);
       return;
     }
     case fstFileSizeBiggestUnit: {
       FormatSizeBiggestUnitTo(value, e.Size, fs);
+      if (!wantPlain) return;
       char buf[24];
       plainValue.assign(buf, std::to_chars(buf, buf + sizeof buf, e.Size).ptr);
       return;
@@ -357,15 +400,15 @@ void FileColumnContext::Compute(TFileSelType column, std::string& plainValue,
       return;
     case fstFileCreateTime:
     case fstFileCreateDate:
-      if (e.HasCreated) TimeColumn(e.Created, column == fstFileCreateDate, plainValue, value);
+      if (e.HasCreated) TimeColumn(e.Created, column == fstFileCreateDate, plainValue, value, wantPlain);
       return;
     case fstFileModifyTime:
     case fstFileModifyDate:
-      TimeColumn(e.Modified, column == fstFileModifyDate, plainValue, value);
+      TimeColumn(e.Modified, column == fstFileModifyDate, plainValue, value, wantPlain);
       return;
     case fstFileAccessTime:
     case fstFileAccessDate:
-      TimeColumn(e.Accessed, column == fstFileAccessDate, plainValue, value);
+      TimeColumn(e.Accessed, column == fstFileAccessDate, plainValue, value, wantPlain);
       return;
     case fstFileAttrib:
       Attributes(value);
@@ -374,7 +417,7 @@ void FileColumnContext::Compute(TFileSelType column, std::string& plainValue,
       if (FServices.Icons) value = std::to_string(FServices.Icons->IndexOf(MimeType()));
       return;
     case fstImagePreview:
-      value = FFullFileName;
+      value = FullFileName();
       plainValue = FFullFileName;
       return;
     case fstHTMLTitle:
@@ -386,9 +429,10 @@ void FileColumnContext::Compute(TFileSelType column, std::string& plainValue,
         ReadInternetShortcutUrl(FFile.DirFd, FFile.OpenName, value);
       return;
     case fstLinkDesc:
-      if (IsReadableFile() && ExtIs(FFile.FileExt, {".lnk"}) && FServices.LinkDescription &&
-          !FServices.LinkDescription(FFile, value))
-        value.clear();
+      if (IsReadableFile() && ExtIs(FFile.FileExt, {".lnk"}) && FServices.LinkDescription) {
+        FullFileName();
+        if (!FServices.LinkDescription(FFile, value)) value.clear();
+      }
       return;
     case fstCounter:
     case fstCounterZeros:
@@ -402,7 +446,10 @@ void FileColumnContext::Compute(TFileSelType column, std::string& plainValue,
       break;
   }
   if (IsFileInfoColumn(column)) {
-    if (FServices.FileInfoValue && IsReadableFile()) FServices.FileInfoValue(column, FFile, value);
+    if (FServices.FileInfoValue && IsReadableFile()) {
+      FullFileName();
+      FServices.FileInfoValue(column, FFile, value);
+    }
     return;
   }
   IColumnReader* reader = ReaderFor(column);

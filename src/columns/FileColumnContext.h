@@ -15,6 +15,7 @@
 
 #include "columns/Checksums.h"
 #include "columns/ColumnReader.h"
+#include "columns/ColumnText.h"
 #include "columns/FileSelType.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/LocalTimeCache.h"
@@ -73,6 +74,8 @@ class FileColumnContext {
   /// stays empty when `value` sorts correctly by itself. Never throws: a column that cannot
   /// be computed stays empty, and a reader that fails empties only its own columns.
   void PrintCol(TFileSelType column, std::string& plainValue, std::string& value);
+  /// The same for a column that is not sorted on: only the display text.
+  void PrintValue(TFileSelType column, std::string& value);
 
   /// Ends the file: releases what the readers kept.
   void EndFile();
@@ -83,17 +86,22 @@ class FileColumnContext {
   }
   /// Whether a reader has claimed the current file.
   bool FileTypeDetected() const { return FFileTypeDetected; }
-  /// The facts of the current file as readers see them.
-  const ColumnFile& File() const { return FFile; }
+  /// The facts of the current file as readers see them (its full path built on first use).
+  const ColumnFile& File() {
+    FullFileName();
+    return FFile;
+  }
 
  private:
   bool LoadReader(IColumnReader& reader);
   IColumnReader* ReaderFor(TFileSelType column) const;
-  void Compute(TFileSelType column, std::string& plainValue, std::string& value);
-  void TimeColumn(const FileTime& time, bool isDate, std::string& plainValue,
-                  std::string& value) const;
+  void Compute(TFileSelType column, std::string& plainValue, std::string& value, bool wantPlain);
+  void TimeColumn(const FileTime& time, bool isDate, std::string& plainValue, std::string& value,
+                  bool wantPlain);
   void Attributes(std::string& value);
   const std::string& DisplayPath();
+  /// Folder + "/" + name, built for the first column or reader of the file that needs it.
+  const std::string& FullFileName();
   /// A regular file, or a link to one: the only files whose contents are read (a FIFO or a
   /// device could block or change state when opened).
   bool IsReadableFile();
@@ -106,6 +114,9 @@ class FileColumnContext {
   // Per file.
   const FileEntry* FEntry = nullptr;
   std::string FFullFileName;
+  bool FHaveFullFileName = false;
+  /// A reader was loaded or a lazily computed value kept: EndFile has something to reset.
+  bool FFileState = false;
   std::string FDisplayPath;
   bool FHaveDisplayPath = false;
   std::string FMimeType;
@@ -119,7 +130,9 @@ class FileColumnContext {
   ChecksumResult FChecksums;
   FileChecksummer FChecksummer;
   /// The file times' local time, day by day (see LocalTimeCache).
-  mutable LocalTimeCache FLocalTimes;
+  LocalTimeCache FLocalTimes;
+  MomentFormat FDateFormat, FTimeFormat;
+  std::string FUnusedPlain;
   FileEntry FScratch;  // attribute look-ups reuse it
 };
 

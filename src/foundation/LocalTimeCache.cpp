@@ -9,22 +9,15 @@ constexpr std::int64_t kLimit = std::int64_t{1} << 40;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-/// The UTC breakdown of `s` seconds since 1970 (the civil calendar's days from 1970-01-01).
+/// The UTC breakdown of `s` seconds since 1970.
 void Breakdown(std::int64_t s, std::tm& out) {
   const std::int64_t days = FloorDiv(s, kDay);
   const std::int64_t secs = s - days * kDay;
-  std::int64_t z = days + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
-  out.tm_year = static_cast<int>(y - 1900);
-  out.tm_mon = static_cast<int>(m) - 1;
-  out.tm_mday = static_cast<int>(d);
+  int year = 0, month = 0, day = 0;
+  CivilDate(days, year, month, day);
+  out.tm_year = year - 1900;
+  out.tm_mon = month - 1;
+  out.tm_mday = day;
   out.tm_hour = static_cast<int>(secs / 3600);
   out.tm_min = static_cast<int>(secs / 60 % 60);
   out.tm_sec = static_cast<int>(secs % 60);
@@ -37,13 +30,22 @@ bool SameMoment(const std::tm& a, const std::tm& b) {
 
 }  // namespace
 
-bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
-  const auto seconds = static_cast<std::int64_t>(t);
-  if (seconds <= -kLimit || seconds >= kLimit) return localtime_r(&t, &out) != nullptr;
-  if (FHaveLast && t == FLastTime) {
-    out = FLast;
-    return true;
-  }
+void CivilDate(std::int64_t day, int& year, int& month, int& dayOfMonth) {
+  const std::int64_t z = day + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+  year = static_cast<int>(y);
+  month = static_cast<int>(m);
+  dayOfMonth = static_cast<int>(d);
+}
+
+const LocalTimeCache::Day& LocalTimeCache::DayOf(std::int64_t seconds) {
   const std::int64_t number = FloorDiv(seconds, kDay);
   if (FDays.empty()) FDays.resize(kDays);
   Day& day = FDays[static_cast<std::size_t>(number) & (kDays - 1)];
@@ -69,11 +71,33 @@ bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
     // An offset beyond a day is no offset of a time zone: such a day goes by localtime_r.
     if (steady && offset > -kDay && offset < kDay) day.Offset = static_cast<std::int32_t>(offset);
   }
+  return day;
+}
+
+bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
+  const auto seconds = static_cast<std::int64_t>(t);
+  if (seconds <= -kLimit || seconds >= kLimit) return localtime_r(&t, &out) != nullptr;
+  if (FHaveLast && t == FLastTime) {
+    out = FLast;
+    return true;
+  }
+  const Day& day = DayOf(seconds);
   if (day.Offset == kPlain) return localtime_r(&t, &out) != nullptr;
   Breakdown(seconds + day.Offset, out);
   FLastTime = t;
   FLast = out;
   FHaveLast = true;
+  return true;
+}
+
+bool LocalTimeCache::Split(std::time_t t, std::int64_t& localDay, std::int32_t& second) {
+  const auto seconds = static_cast<std::int64_t>(t);
+  if (seconds <= -kLimit || seconds >= kLimit) return false;
+  const Day& day = DayOf(seconds);
+  if (day.Offset == kPlain) return false;
+  const std::int64_t local = seconds + day.Offset;
+  localDay = FloorDiv(local, kDay);
+  second = static_cast<std::int32_t>(local - localDay * kDay);
   return true;
 }
 

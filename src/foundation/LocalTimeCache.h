@@ -18,11 +18,18 @@
 
 namespace lw {
 
+/// The civil date of a day counted from 1970-01-01 (proleptic Gregorian calendar).
+void CivilDate(std::int64_t day, int& year, int& month, int& dayOfMonth);
+
 class LocalTimeCache {
  public:
   /// The local date and time of `t` (tm_year, tm_mon, tm_mday, tm_hour, tm_min, tm_sec as
   /// localtime_r gives them; the other fields are not set); false where localtime_r fails.
   bool Convert(std::time_t t, std::tm& out);
+  /// The local day of `t` (days since 1970-01-01, counted in local time) and the second of
+  /// that day, where the day's offset is steady: the same moment as Convert gives, without
+  /// the calendar. False where only localtime_r can tell (use Convert then).
+  bool Split(std::time_t t, std::int64_t& localDay, std::int32_t& second);
 
  private:
   /// One day: its number (days since 1970-01-01; far file times never come here) and the
@@ -32,6 +39,8 @@ class LocalTimeCache {
     std::int32_t Offset = 0;
   };
   static constexpr std::int32_t kPlain = INT32_MIN;
+  /// The day of `seconds` (within the limits), its offset probed on first meeting.
+  const Day& DayOf(std::int64_t seconds);
   static constexpr std::size_t kDays = 16384;
   std::vector<Day> FDays;  ///< kDays entries, made on first use
   /// The last time converted: a file's date and time columns ask for the same one in a row.

@@ -1,6 +1,7 @@
 #include "scan/SearchRun.h"
 
 #include <algorithm>
+#include <span>
 
 #include "columns/Checksums.h"
 #include "columns/FileInfoCol.h"
@@ -338,14 +339,18 @@ void TSearchRun::ReportProgress(bool force, const std::string& folder) {
 
 void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& entry) {
   try {
-    ReportProgress(FLastReported < 0, folder);
+    // The clock behind the progress texts is looked at every 32nd file only.
+    if (FLastReported < 0 || (FilesFoundProgress & 31) == 0) ReportProgress(FLastReported < 0, folder);
     if (!ListLayout()) return;
     ++FilesFoundProgress;
     // The row is put together in reusable buffers and stored in one piece.
     const int n = FColumnCount;
     const std::size_t total = static_cast<std::size_t>(ColFirstUserCol + n + 2);
     if (FCells.size() < total) FCells.resize(total);
-    FRowViews.assign(total, std::nullopt);
+    // Every cell up to the user's columns is set below; the two behind them only at times.
+    if (FRowViews.size() != total) FRowViews.assign(total, std::nullopt);
+    FRowViews[total - 2] = std::nullopt;
+    FRowViews[total - 1] = std::nullopt;
     FRowViews[ColPath] = folder;
     FRowViews[ColIsDir] = IsFileMarker;
     FContext->BeginFile(folder, entry);
@@ -365,9 +370,14 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
         FRowViews[cell] = std::string_view("");  // filled in when the workers are done
         continue;
       }
+      if (!FSortColumnChosen || ColFirstUserCol + i != UserSortCol) {
+        FContext->PrintValue(col, FCells[cell]);
+        FRowViews[cell] = FCells[cell];
+        continue;
+      }
       FContext->PrintCol(col, FPlain, FCells[cell]);
       FRowViews[cell] = FCells[cell];
-      if (FSortColumnChosen && ColFirstUserCol + i == UserSortCol && !FPlain.empty()) {
+      if (!FPlain.empty()) {
         FCells[sortKeyCol] = FPlain;
         FRowViews[sortKeyCol] = FCells[sortKeyCol];
         RealSortCol = static_cast<int>(sortKeyCol);
@@ -382,8 +392,9 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
       FRowViews[sortKeyCol] = FCells[sortKeyCol];
     }
     if (HasExtraFileNameCol || !IsValidUtf8(entry.Name)) FRowViews[sortKeyCol + 1] = entry.Name;
-    while (!FRowViews.empty() && !FRowViews.back()) FRowViews.pop_back();
-    Row = Files.AddRow(FRowViews);
+    std::size_t used = total;
+    while (used > 0 && !FRowViews[used - 1]) --used;
+    Row = Files.AddRow(std::span(FRowViews).first(used));
     if (FChecksums) {
       const ColumnFile& file = FContext->File();
       FChecksums->Add(Row, file.DirFd, file.OpenName, FChecksumKinds);

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <map>
+#include <vector>
 
 #include "platform/FileIcons.h"
 #include "platform/MimeTypes.h"
@@ -106,6 +109,99 @@ TEST(FileColumnContext, NameSizeAndTimeColumns) {
   // Columns of readers that are not plugged in stay empty.
   EXPECT_EQ(Col(ctx, fstOfficeTitle), "");
   EXPECT_EQ(Col(ctx, fstFileInfoTitle), "");
+}
+
+// Date and time texts are kept per day and built without the calendar where a day's offset is
+// steady: they must stay those of localtime_r and the format's patterns, in a zone with summer
+// time, one that counts leap seconds, and with patterns of a 12-hour clock or with a date in
+// the time.
+TEST(FileColumnContext, DateAndTimeTextsAreThoseOfTheLocalTime) {
+  struct Case {
+    const char* zone;
+    const char* datePattern;
+    const char* timePattern;
+  };
+  const std::string oldZone = std::getenv("TZ") ? std::getenv("TZ") : "";
+  for (const Case& c : {Case{"Europe/Berlin", "dd/mm/yyyy", "hh:nn:ss"},
+                        Case{"right/Europe/Berlin", "d/m/yy", "h:nn:ss ampm"},
+                        Case{"America/St_Johns", "yyyy/mm/dd", "d/m hh:nn"}}) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    ColumnRunSettings settings;
+    settings.Format.ShortDateFormat = c.datePattern;
+    settings.Format.LongTimeFormat = c.timePattern;
+    FileColumnContext ctx(settings, {});
+    FileEntry entry;
+    entry.Name = "f.txt";
+    entry.StatOk = true;
+    // Uneven steps over 1965 to 2040, the same days twice, and the seconds around a change.
+    std::vector<std::int64_t> times;
+    for (int pass = 0; pass < 2; ++pass)
+      for (std::int64_t t = -86400LL * 1800; t < 2200000000LL; t += 7919 * 29 + pass) times.push_back(t);
+    for (std::int64_t t = 1635641995; t < 1635642005; ++t) times.push_back(t);
+    for (const std::int64_t t : times) {
+      entry.Modified.Seconds = t;
+      ctx.BeginFile("/daten", entry);
+      const auto tt = static_cast<std::time_t>(t);
+      std::tm tm{};
+      ASSERT_NE(localtime_r(&tt, &tm), nullptr);
+      LocalMoment m;
+      m.Year = tm.tm_year + 1900;
+      m.Month = tm.tm_mon + 1;
+      m.Day = tm.tm_mday;
+      m.Hour = tm.tm_hour;
+      m.Minute = tm.tm_min;
+      m.Second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+      std::string date, time, isoDate, isoTime, plain, value;
+      AppendShortDate(date, m, settings.Format);
+      AppendLongTime(time, m, settings.Format);
+      AppendIsoDate(isoDate, m);
+      AppendIsoTime(isoTime, m);
+      ctx.PrintCol(fstFileModifyDate, plain, value);
+      ASSERT_EQ(value, date) << c.zone << " at " << t;
+      ASSERT_EQ(plain, isoDate) << c.zone << " at " << t;
+      ctx.PrintValue(fstFileModifyDate, value);
+      ASSERT_EQ(value, date) << c.zone << " at " << t;
+      ctx.PrintCol(fstFileModifyTime, plain, value);
+      ASSERT_EQ(value, time) << c.zone << " at " << t;
+      ASSERT_EQ(plain, isoTime) << c.zone << " at " << t;
+      ctx.PrintValue(fstFileModifyTime, value);
+      ASSERT_EQ(value, time) << c.zone << " at " << t;
+      ctx.EndFile();
+    }
+  }
+  setenv("TZ", oldZone.c_str(), 1);
+  tzset();
+}
+
+// The full path is built only when asked for, but readers and File() always see it.
+TEST(FileColumnContext, FullPathForColumnsAndReaders) {
+  test::TestDir dir;
+  dir.WriteFile("a.doc", "x");
+  Walked w(dir.Path());
+  std::string seen;
+  ColumnServices services;
+  services.FileInfoValue = [&](TFileSelType, const ColumnFile& file, std::string& value) {
+    seen = std::string(file.FullFileName);
+    value = "info";
+  };
+  FileColumnContext ctx({}, std::move(services));
+  const std::string full = w.Folder() + "/a.doc";
+  ctx.BeginFile(w.Folder(), w.Entry("a.doc"));
+  EXPECT_EQ(Col(ctx, fstFileInfoTitle), "info");
+  EXPECT_EQ(seen, full);
+  ctx.EndFile();
+  ctx.BeginFile(w.Folder(), w.Entry("a.doc"));
+  EXPECT_EQ(ctx.File().FullFileName, full);
+  EXPECT_EQ(std::string(ctx.File().OpenName), "a.doc");
+  ctx.EndFile();
+  // Without the folder's descriptor the file is opened by its full path; the root adds no "/".
+  FileEntry entry;
+  entry.Name = "etc";
+  ctx.BeginFile("/", entry);
+  EXPECT_EQ(std::string(ctx.File().OpenName), "/etc");
+  EXPECT_EQ(Col(ctx, fstDirAndFileNameReal), "/etc");
+  ctx.EndFile();
 }
 
 TEST(FileColumnContext, InvalidUtf8NamesKeepBytesButDisplayReplaced) {

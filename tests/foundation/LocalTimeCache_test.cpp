@@ -35,6 +35,7 @@ TEST(LocalTimeCache, GivesWhatLocaltimeGivesInEveryKindOfZone) {
   for (const char* name : zones) {
     const Zone zone(name);
     LocalTimeCache cache;
+    int unsteady = 0;
     // 1969 to 2040 in uneven steps, so the probes fall on every hour and minute of the day,
     // around each change of the offset too; then the same days again (from the cache).
     for (int pass = 0; pass < 2; ++pass) {
@@ -47,7 +48,26 @@ TEST(LocalTimeCache, GivesWhatLocaltimeGivesInEveryKindOfZone) {
                     expected.tm_mday == got.tm_mday && expected.tm_hour == got.tm_hour &&
                     expected.tm_min == got.tm_min && expected.tm_sec == got.tm_sec)
             << name << " at " << t;
+        // Where the day is steady, its split gives the same day and second of the day.
+        std::int64_t day = 0;
+        std::int32_t second = -1;
+        if (cache.Split(tt, day, second)) {
+          std::tm fromDay{};
+          const auto midnight = static_cast<std::time_t>(day * 86400);
+          ASSERT_NE(gmtime_r(&midnight, &fromDay), nullptr);
+          ASSERT_TRUE(fromDay.tm_year == expected.tm_year && fromDay.tm_mon == expected.tm_mon &&
+                      fromDay.tm_mday == expected.tm_mday &&
+                      second == expected.tm_hour * 3600 + expected.tm_min * 60 + expected.tm_sec)
+              << name << " at " << t;
+        } else {
+          ++unsteady;
+        }
       }
+    }
+    // Only days with a change of the offset (and every day where leap seconds count) are left
+    // to localtime_r.
+    if (std::string(name) == "UTC" || std::string(name) == "<+0530>-5:30") {
+      EXPECT_EQ(unsteady, 0) << name;
     }
     // The seconds around Berlin's changes of 2021 (28 March 01:00 UTC, 31 October 01:00 UTC).
     for (const std::int64_t change : {1616893200LL, 1635642000LL})
