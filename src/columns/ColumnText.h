@@ -4,6 +4,7 @@
 // appends to or fills a caller's string, so a row can reuse its buffers.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,12 @@ struct LocalMoment {
   int Year = 0, Month = 0, Day = 0;
   int Hour = 0, Minute = 0, Second = 0;
 };
+
+/// The moment of a broken-down local time; a leap second shows as the 59th.
+inline LocalMoment MomentOf(const std::tm& tm) {
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+          tm.tm_sec > 59 ? 59 : tm.tm_sec};
+}
 
 /// Appends an integer with thousands separators and no decimals ("1.234.567").
 void AppendThousands(std::string& out, std::int64_t value, const FormatSettings& fs);

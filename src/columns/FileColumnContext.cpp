@@ -247,12 +247,7 @@ void FileColumnContext::TimeColumn(const FileTime& time, bool isDate, std::strin
   } else {
     std::tm tm{};
     if (!FLocalTimes.Convert(t, tm)) return;
-    m.Year = tm.tm_year + 1900;
-    m.Month = tm.tm_mon + 1;
-    m.Day = tm.tm_mday;
-    m.Hour = tm.tm_hour;
-    m.Minute = tm.tm_min;
-    m.Second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+    m = MomentOf(tm);
   }
   if (isDate) {
     FDateFormat.Append(value, m);

@@ -145,13 +145,7 @@ TEST(FileColumnContext, DateAndTimeTextsAreThoseOfTheLocalTime) {
       const auto tt = static_cast<std::time_t>(t);
       std::tm tm{};
       ASSERT_NE(localtime_r(&tt, &tm), nullptr);
-      LocalMoment m;
-      m.Year = tm.tm_year + 1900;
-      m.Month = tm.tm_mon + 1;
-      m.Day = tm.tm_mday;
-      m.Hour = tm.tm_hour;
-      m.Minute = tm.tm_min;
-      m.Second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+      const LocalMoment m = MomentOf(tm);
       std::string date, time, isoDate, isoTime, plain, value;
       AppendShortDate(date, m, settings.Format);
       AppendLongTime(time, m, settings.Format);
