@@ -11,15 +11,17 @@ LinesAhead::LinesAhead(ExportWriter& writer, std::unique_ptr<ExportWriter> copy,
     : FFirst(first),
       FEnd(std::max(first, end)),
       FBlockCount(static_cast<int>((FEnd - FFirst + kBlockRecords - 1) / kBlockRecords)),
+      FTable(table),
+      FFields(fields),
+      FStart(state),
       FCopy(std::move(copy)),
-      FOwn(writer, state, table, fields),
+      FOwn(std::make_unique<Renderer>(writer, state, table, fields)),
       FBlocks(kWindow),
       FReady(kWindow, 0) {
   if (FBlockCount == 0) return;
   // The first block is the calling thread's; the helper starts with the second.
   FNextClaim = 1;
   if (FCopy && FBlockCount > 1) {
-    FHelperRenderer = std::make_unique<Renderer>(*FCopy, state, table, fields);
     try {
       FHelper = std::thread([this] { HelperLoop(); });
     } catch (const std::system_error&) {
@@ -27,7 +29,7 @@ LinesAhead::LinesAhead(ExportWriter& writer, std::unique_ptr<ExportWriter> copy,
     }
   }
   try {
-    RenderBlock(FOwn, 0);
+    RenderBlock(*FOwn, 0);
   } catch (...) {
     Stop();
     throw;
@@ -35,6 +37,8 @@ LinesAhead::LinesAhead(ExportWriter& writer, std::unique_ptr<ExportWriter> copy,
   std::lock_guard lock(FMutex);
   FReady[0] = 1;
 }
+
+LinesAhead::~LinesAhead() { Stop(); }
 
 void LinesAhead::Stop() {
   {
@@ -44,8 +48,6 @@ void LinesAhead::Stop() {
   FChanged.notify_all();
   if (FHelper.joinable()) FHelper.join();
 }
-
-LinesAhead::~LinesAhead() { Stop(); }
 
 void LinesAhead::RenderBlock(Renderer& r, int index) {
   Block& block = FBlocks[static_cast<std::size_t>(index % kWindow)];
@@ -82,7 +84,7 @@ const LinesAhead::Block& LinesAhead::Wait(int index) {
       // it waits for, when the helper has not reached it).
       const int claimed = FNextClaim++;
       lock.unlock();
-      RenderBlock(FOwn, claimed);
+      RenderBlock(*FOwn, claimed);
       lock.lock();
       FReady[static_cast<std::size_t>(claimed % kWindow)] = 1;
       continue;
@@ -102,6 +104,23 @@ void LinesAhead::Release(int index) {
 }
 
 void LinesAhead::HelperLoop() {
+  try {
+    // The helper's writer, state and buffers are made here, in memory of its own thread:
+    // written beside the calling thread's, every line would move cache lines between the
+    // processors.
+    const std::unique_ptr<ExportWriter> writer = FCopy->LineCopy();
+    const auto renderer = std::make_unique<Renderer>(*writer, FStart, FTable, FFields);
+    HelperBlocks(*renderer);
+  } catch (...) {
+    {
+      std::lock_guard lock(FMutex);
+      FFailed = std::current_exception();
+    }
+    FChanged.notify_all();
+  }
+}
+
+void LinesAhead::HelperBlocks(Renderer& renderer) {
   std::unique_lock lock(FMutex);
   while (!FStop) {
     if (!CanClaim()) {
@@ -110,14 +129,7 @@ void LinesAhead::HelperLoop() {
     }
     const int claimed = FNextClaim++;
     lock.unlock();
-    try {
-      RenderBlock(*FHelperRenderer, claimed);
-    } catch (...) {
-      lock.lock();
-      FFailed = std::current_exception();
-      FChanged.notify_all();
-      return;
-    }
+    RenderBlock(renderer, claimed);
     lock.lock();
     FReady[static_cast<std::size_t>(claimed % kWindow)] = 1;
     FChanged.notify_all();

@@ -32,7 +32,8 @@ class LinesAhead {
   /// Blocks held at a time (rendered and not yet written).
   static constexpr int kWindow = 8;
 
-  struct Block {
+  /// Cache-line aligned: the two threads fill neighbouring blocks.
+  struct alignas(64) Block {
     /// The block's lines, each followed by CR LF.
     std::string Text;
     /// Per record: where its line ends in Text (where the previous one ends when the record
@@ -64,7 +65,8 @@ class LinesAhead {
 
  private:
   /// One thread's rendering: its writer, a copy of the run state, its table reader and line.
-  struct Renderer {
+  /// Each thread makes its own, so what one thread writes lies apart from the other's.
+  struct alignas(64) Renderer {
     Renderer(ExportWriter& writer, const ExportRunState& state, const IRecordTable& table,
              std::span<TExpField* const> fields)
         : Writer(writer), Start(state), State(state), Texts(table, fields), Fields(fields) {}
@@ -82,12 +84,17 @@ class LinesAhead {
   /// The next block may be taken (under the lock).
   bool CanClaim() const { return FNextClaim < FBlockCount && FNextClaim < FWritten + kWindow; }
   void HelperLoop();
+  void HelperBlocks(Renderer& renderer);
 
   const std::int64_t FFirst, FEnd;
   const int FBlockCount;
+  const IRecordTable& FTable;
+  const std::span<TExpField* const> FFields;
+  /// The run state at the first record, as the helper starts from it.
+  const ExportRunState FStart;
+  /// The writer's line copy, which the helper copies again in its own thread.
   std::unique_ptr<ExportWriter> FCopy;
-  Renderer FOwn;
-  std::unique_ptr<Renderer> FHelperRenderer;
+  std::unique_ptr<Renderer> FOwn;
   std::vector<Block> FBlocks;
 
   std::mutex FMutex;
