@@ -8,17 +8,30 @@ namespace lw {
 
 namespace {
 
-/// The high bits of every byte of `text`, folded into one word (0x80 set somewhere in it when
-/// a byte is not ASCII).
+/// The high bits of every byte of `text`, folded into one word (not 0 when a byte is not
+/// ASCII).
 std::uint64_t HighBits(std::string_view text) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
   std::uint64_t bits = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+  if (size >= 8) {
+    // Eight bytes at a time, the last word overlapping the one before.
     std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      std::memcpy(&word, data + i, sizeof word);
+      bits |= word;
+    }
+    std::memcpy(&word, data + size - 8, sizeof word);
     bits |= word;
+  } else if (size >= 4) {
+    std::uint32_t low, high;
+    std::memcpy(&low, data, sizeof low);
+    std::memcpy(&high, data + size - 4, sizeof high);
+    bits = low | high;
+  } else if (size > 0) {
+    bits = static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[size / 2]) |
+           static_cast<unsigned char>(data[size - 1]);
   }
-  for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
   return bits & 0x8080808080808080ull;
 }
 

@@ -116,19 +116,35 @@ CsvWriter::CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)
 }
 
 bool CsvWriter::HasSpecialByte(std::string_view value) const {
-  // Eight bytes at a time: a byte equal to one of the four makes a zero byte in that
-  // byte's difference (XOR) with the repeated byte.
-  std::size_t i = 0;
-  for (; i + 8 <= value.size(); i += 8) {
+  const auto matches = [this](std::uint64_t word) {
+    // A byte equal to one of the four makes a zero byte in the word's XOR with that byte
+    // repeated.
+    return HasZeroByte(word ^ FSpecialWords[0]) || HasZeroByte(word ^ FSpecialWords[1]) ||
+           HasZeroByte(word ^ FSpecialWords[2]) || HasZeroByte(word ^ FSpecialWords[3]);
+  };
+  const char* data = value.data();
+  const std::size_t size = value.size();
+  if (size >= 8) {
+    // Eight bytes at a time, the last word overlapping the one before.
     std::uint64_t word;
-    std::memcpy(&word, value.data() + i, sizeof word);
-    if (HasZeroByte(word ^ FSpecialWords[0]) || HasZeroByte(word ^ FSpecialWords[1]) ||
-        HasZeroByte(word ^ FSpecialWords[2]) || HasZeroByte(word ^ FSpecialWords[3]))
-      return true;
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      std::memcpy(&word, data + i, sizeof word);
+      if (matches(word)) return true;
+    }
+    std::memcpy(&word, data + size - 8, sizeof word);
+    return matches(word);
   }
-  bool special = false;
-  for (; i < value.size(); ++i) special |= FSpecial[static_cast<unsigned char>(value[i])];
-  return special;
+  if (size >= 4) {
+    // Two overlapping halves make one word.
+    std::uint32_t low, high;
+    std::memcpy(&low, data, sizeof low);
+    std::memcpy(&high, data + size - 4, sizeof high);
+    return matches(low | static_cast<std::uint64_t>(high) << 32);
+  }
+  if (size == 0) return false;
+  // One to three bytes: the first, the middle and the last are all of them.
+  const auto at = [&](std::size_t i) { return FSpecial[static_cast<unsigned char>(data[i])]; };
+  return at(0) || at(size / 2) || at(size - 1);
 }
 
 void CsvWriter::AppendValue(std::string& line, std::string_view value) {
