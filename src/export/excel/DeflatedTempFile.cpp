@@ -17,7 +17,7 @@ namespace lw {
 namespace {
 
 /// The text each block holds (the last block: at most this).
-constexpr std::size_t kBlockSize = 128 * 1024;
+constexpr std::size_t kBlockSize = 256 * 1024;
 /// The window of deflate: the text before a block that its matches may refer to.
 constexpr std::size_t kWindow = 32 * 1024;
 /// Threads that compress blocks.
