@@ -1,5 +1,6 @@
 #include "export/excel/DeflatedTempFile.h"
 
+#include <libdeflate.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -221,7 +222,7 @@ void DeflatedTempFile::Compress(Stream& stream, Block& block) const {
   if (block.Window > 0 && deflateSetDictionary(&z, data, static_cast<uInt>(block.Window)) != Z_OK)
     throw ZipWriteError("deflate failed", 0);
   const auto size = static_cast<uInt>(block.Size());
-  block.Crc = static_cast<std::uint32_t>(crc32(0L, data + block.Window, size));
+  block.Crc = libdeflate_crc32(0, data + block.Window, size);
   z.next_in = data + block.Window;
   z.avail_in = size;
   // Enough for the block in one go; a sync flush adds a few bytes to what deflateBound allows.
