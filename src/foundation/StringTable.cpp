@@ -294,7 +294,12 @@ std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int
   if (value.size() < kMinSharedLength) return kNotShared;
   if (FLast.size() <= static_cast<std::size_t>(col)) FLast.resize(static_cast<std::size_t>(col) + 1);
   LastValue& last = FLast[static_cast<std::size_t>(col)];
-  if (last.row >= 0 && last.row != row && last.text == value) {
+  // The last value is read where it is kept (its shared string, or its row's cell) rather
+  // than copied for every cell. Should that row have changed meanwhile, a text that matches
+  // is still the very value to share: the shared string is made of `value` itself.
+  if (last.row >= 0 && last.row != row &&
+      (last.shared != kNotShared ? std::string_view(FShared[last.shared])
+                                 : GetLine(last.row).Cell(col)) == value) {
     if (last.shared == kNotShared) {
       if (FShared.size() >= kSharedBit - 1) return kNotShared;
       FShared.emplace_back(value);
@@ -303,7 +308,6 @@ std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int
     last.row = row;
     return last.shared;
   }
-  last.text.assign(value);
   last.row = row;
   last.shared = kNotShared;
   return kNotShared;
@@ -986,7 +990,7 @@ std::size_t TStringTable::MemoryUsage() const {
   bytes += FShared.size() * sizeof(std::string);
   for (const std::string& s : FShared)
     if (s.capacity() > 15) bytes += s.capacity() + 1 + 16;
-  for (const LastValue& l : FLast) bytes += sizeof(LastValue) + l.text.capacity();
+  bytes += FLast.size() * sizeof(LastValue);
   return bytes;
 }
 
