@@ -93,16 +93,22 @@ NameFacts ScanName(std::string_view name) {
   const std::size_t n = name.size();
   std::uint64_t high = 0;
   std::size_t i = 0;
-  // Eight bytes at a time where the first byte of a word is its lowest.
+  // Eight bytes at a time where the first byte of a word is its lowest; the last word of a
+  // name of eight bytes or more overlaps the one before it, which changes neither answer.
+  auto word = [&](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, sizeof w);
+    high |= w;
+    // The high bit of every byte that is a "." (exact: no carry crosses a byte).
+    const std::uint64_t x = w ^ kDots;
+    const std::uint64_t dots = ~(((x & kLow7) + kLow7) | x | kLow7);
+    if (dots != 0) facts.LastDot = at + static_cast<std::size_t>(63 - std::countl_zero(dots)) / 8;
+  };
   if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, sizeof word);
-      high |= word;
-      // The high bit of every byte that is a "." (exact: no carry crosses a byte).
-      const std::uint64_t x = word ^ kDots;
-      const std::uint64_t dots = ~(((x & kLow7) + kLow7) | x | kLow7);
-      if (dots != 0) facts.LastDot = i + static_cast<std::size_t>(63 - std::countl_zero(dots)) / 8;
+    if (n >= 8) {
+      for (; i + 8 <= n; i += 8) word(i);
+      if (i < n) word(n - 8);
+      i = n;
     }
   }
   for (; i < n; ++i) {

@@ -182,6 +182,9 @@ class TStringTable {
     std::uint32_t shared = UINT32_MAX;
   };
   std::vector<LastValue> FLast;
+  /// The text of a column's last value where the table keeps it (empty when that row or
+  /// cell is gone).
+  std::string_view LastText(const LastValue& last, int col) const;
   int FColCount = 0;
 };
 
