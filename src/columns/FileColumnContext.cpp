@@ -6,8 +6,10 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "columns/ColumnText.h"
@@ -82,6 +84,42 @@ std::string_view NameExtension(std::string_view name) {
   return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
 }
 
+NameFacts ScanName(std::string_view name) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kDots = 0x2E2E2E2E2E2E2E2Eull;
+  NameFacts facts;
+  const char* p = name.data();
+  const std::size_t n = name.size();
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  // Eight bytes at a time where the first byte of a word is its lowest; the last word of a
+  // name of eight bytes or more overlaps the one before it, which changes neither answer.
+  auto word = [&](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, sizeof w);
+    high |= w;
+    // The high bit of every byte that is a "." (exact: no carry crosses a byte).
+    const std::uint64_t x = w ^ kDots;
+    const std::uint64_t dots = ~(((x & kLow7) + kLow7) | x | kLow7);
+    if (dots != 0) facts.LastDot = at + static_cast<std::size_t>(63 - std::countl_zero(dots)) / 8;
+  };
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 8) {
+      for (; i + 8 <= n; i += 8) word(i);
+      if (i < n) word(n - 8);
+      i = n;
+    }
+  }
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    high |= c;
+    if (c == '.') facts.LastDot = i;
+  }
+  facts.Ascii = (high & kHigh) == 0;
+  return facts;
+}
+
 std::string_view LastFolders(std::string_view folder, int depth) {
   if (depth < 1) depth = 1;
   std::string_view f = folder;
@@ -133,7 +171,10 @@ void FileColumnContext::BeginFile(std::string_view folder, const FileEntry& entr
   FFile.Folder = folder;
   FFile.Name = entry.Name;
   FFile.FullFileName = {};
-  FFile.FileExt = NameExtension(entry.Name);
+  const NameFacts facts = ScanName(entry.Name);
+  FNameAscii = facts.Ascii;
+  FFile.FileExt = facts.LastDot == std::string_view::npos ? std::string_view{}
+                                                          : std::string_view(entry.Name).substr(facts.LastDot);
   FFile.DirFd = entry.DirFd >= 0 ? entry.DirFd : AT_FDCWD;
   FFile.OpenName = entry.DirFd >= 0 ? entry.Name.c_str() : FullFileName().c_str();
   FFile.Entry = &entry;
@@ -148,6 +189,10 @@ const std::string& FileColumnContext::FullFileName() {
     FHaveFullFileName = true;
   }
   return FFullFileName;
+}
+
+bool FileColumnContext::NameIsValidUtf8() const {
+  return FNameAscii || (FEntry != nullptr && IsValidUtf8(FEntry->Name));
 }
 
 void FileColumnContext::EndFile() {
@@ -235,20 +280,27 @@ bool FileColumnContext::LoadReader(IColumnReader& reader) {
 void FileColumnContext::TimeColumn(const FileTime& time, bool isDate, std::string& plainValue,
                                    std::string& value, bool wantPlain) {
   const std::time_t t = static_cast<std::time_t>(time.Seconds);
-  LocalMoment m;
-  std::int64_t day = 0;
-  std::int32_t second = 0;
-  if (FLocalTimes.Split(t, day, second)) {
-    // A day with a steady offset: the moment by arithmetic alone.
-    CivilDate(day, m.Year, m.Month, m.Day);
-    m.Hour = second / 3600;
-    m.Minute = second / 60 % 60;
-    m.Second = second % 60;
-  } else {
-    std::tm tm{};
-    if (!FLocalTimes.Convert(t, tm)) return;
-    m = MomentOf(tm);
+  if (!FHaveMoment || FMomentSeconds != time.Seconds) {
+    LocalMoment m;
+    std::int64_t day = 0;
+    std::int32_t second = 0;
+    if (FLocalTimes.Split(t, day, second)) {
+      // A day with a steady offset: the moment by arithmetic alone.
+      CivilDate(day, m.Year, m.Month, m.Day);
+      m.Hour = second / 3600;
+      m.Minute = second / 60 % 60;
+      m.Second = second % 60;
+    } else {
+      std::tm tm{};
+      FHaveMoment = false;
+      if (!FLocalTimes.Convert(t, tm)) return;
+      m = MomentOf(tm);
+    }
+    FMoment = m;
+    FMomentSeconds = time.Seconds;
+    FHaveMoment = true;
   }
+  const LocalMoment& m = FMoment;
   if (isDate) {
     FDateFormat.Append(value, m);
     if (wantPlain) AppendIsoDate(plainValue, m);

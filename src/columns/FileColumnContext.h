@@ -86,6 +86,9 @@ class FileColumnContext {
   }
   /// Whether a reader has claimed the current file.
   bool FileTypeDetected() const { return FFileTypeDetected; }
+  /// Whether the current file's name is valid UTF-8 (found in the same pass over the name as
+  /// its extension: a name of ASCII bytes alone needs no further look).
+  bool NameIsValidUtf8() const;
   /// The facts of the current file as readers see them (its full path built on first use).
   const ColumnFile& File() {
     FullFileName();
@@ -115,6 +118,7 @@ class FileColumnContext {
   const FileEntry* FEntry = nullptr;
   std::string FFullFileName;
   bool FHaveFullFileName = false;
+  bool FNameAscii = false;  ///< the name has no byte above 0x7F
   /// A reader was loaded or a lazily computed value kept: EndFile has something to reset.
   bool FFileState = false;
   std::string FDisplayPath;
@@ -131,6 +135,11 @@ class FileColumnContext {
   FileChecksummer FChecksummer;
   /// The file times' local time, day by day (see LocalTimeCache).
   LocalTimeCache FLocalTimes;
+  /// The last file time split into its local moment: a file's date and time columns (and
+  /// files saved in the same second) ask for the same one.
+  std::int64_t FMomentSeconds = 0;
+  LocalMoment FMoment;
+  bool FHaveMoment = false;
   MomentFormat FDateFormat, FTimeFormat;
   std::string FUnusedPlain;
   FileEntry FScratch;  // attribute look-ups reuse it
@@ -141,6 +150,13 @@ class FileColumnContext {
 std::string_view NameWithoutExtension(std::string_view name);
 /// The extension with its dot (".gz"), empty when the name has no dot.
 std::string_view NameExtension(std::string_view name);
+/// The position of the last "." of a name (npos when it has none) and whether the name is
+/// ASCII alone, in one pass over it, eight bytes at a time.
+struct NameFacts {
+  std::size_t LastDot = std::string_view::npos;
+  bool Ascii = true;
+};
+NameFacts ScanName(std::string_view name);
 /// The last `depth` folder names of `folder` ("Fotos/2020" for "/Daten/Fotos/2020" and 2);
 /// the whole folder when it has no more than `depth` separators.
 std::string_view LastFolders(std::string_view folder, int depth);

@@ -290,11 +290,25 @@ std::string_view TStringTable::SharedText(std::uint32_t index) const { return FS
 
 // --- cells
 
+std::string_view TStringTable::LastText(const LastValue& last, int col) const {
+  if (last.shared != kNotShared) return FShared[last.shared];
+  if (static_cast<std::uint64_t>(last.row) >= FRows.size()) return {};
+  const RowData* r = FRows[static_cast<std::size_t>(last.row)];
+  if (!r || static_cast<std::uint32_t>(col) >= r->cellCount) return {};
+  const std::uint32_t d = Descs(r)[col];
+  if (d == kAbsent) return {};
+  if (!IsInline(d)) return FShared[d & ~kSharedBit];
+  return std::string_view(DataOf(r) + InlineOffset(d), InlineLength(d));
+}
+
 std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int64_t row) {
   if (value.size() < kMinSharedLength) return kNotShared;
   if (FLast.size() <= static_cast<std::size_t>(col)) FLast.resize(static_cast<std::size_t>(col) + 1);
   LastValue& last = FLast[static_cast<std::size_t>(col)];
-  if (last.row >= 0 && last.row != row && last.text == value) {
+  // The last value is read where it is kept (its shared string, or its row's cell) rather
+  // than copied for every cell. Should that row have changed meanwhile, a text that matches
+  // is still the very value to share: the shared string is made of `value` itself.
+  if (last.row >= 0 && last.row != row && LastText(last, col) == value) {
     if (last.shared == kNotShared) {
       if (FShared.size() >= kSharedBit - 1) return kNotShared;
       FShared.emplace_back(value);
@@ -303,7 +317,6 @@ std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int
     last.row = row;
     return last.shared;
   }
-  last.text.assign(value);
   last.row = row;
   last.shared = kNotShared;
   return kNotShared;
@@ -986,7 +999,7 @@ std::size_t TStringTable::MemoryUsage() const {
   bytes += FShared.size() * sizeof(std::string);
   for (const std::string& s : FShared)
     if (s.capacity() > 15) bytes += s.capacity() + 1 + 16;
-  for (const LastValue& l : FLast) bytes += sizeof(LastValue) + l.text.capacity();
+  bytes += FLast.size() * sizeof(LastValue);
   return bytes;
 }
 

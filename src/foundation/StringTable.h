@@ -175,13 +175,16 @@ class TStringTable {
   // Texts kept once for many cells, and texts too long for a row; never moved (views stay
   // valid) and freed by Clear.
   std::deque<std::string> FShared;
-  // Per column: the last value written, where it lives, for sharing repeats.
+  // Per column: the row of the last value written and its shared string (if it has one),
+  // for sharing repeats.
   struct LastValue {
-    std::string text;
     std::int64_t row = -1;
     std::uint32_t shared = UINT32_MAX;
   };
   std::vector<LastValue> FLast;
+  /// The text of a column's last value where the table keeps it (empty when that row or
+  /// cell is gone).
+  std::string_view LastText(const LastValue& last, int col) const;
   int FColCount = 0;
 };
 

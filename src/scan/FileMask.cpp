@@ -54,7 +54,9 @@ std::u32string FoldForMatch(std::string_view text) {
 }
 
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() == b.size() && IsAscii(a) && IsAscii(b)) {
+  if (IsAscii(a) && IsAscii(b)) {
+    // One letter per byte on both sides: texts of different lengths never match.
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
       if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
     return true;

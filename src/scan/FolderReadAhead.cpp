@@ -25,6 +25,9 @@ constexpr auto kEntryWait = std::chrono::milliseconds(2);
 // Untaken names the reader keeps handed over before it reads statuses: about one chunk, so
 // that the next folders' names are there when the reporting thread gets to them.
 constexpr std::size_t kNamesAhead = EntryChunk::kChunk;
+// Entries the reader reads before it looks for a reporting thread asleep on one of them (a
+// fence each time): the sleeper waits a few status reads longer at most.
+constexpr std::size_t kEntriesPerSignal = 4;
 // Chunks handed over that the reader keeps track of; each keeps its folder open, so a tree of
 // tiny folders holds no more than these few open for the look ahead.
 constexpr std::size_t kMaxPending = 8;
@@ -173,9 +176,29 @@ bool FolderReadAhead::Halted() const {
 }
 
 void FolderReadAhead::ReadStatuses(std::size_t keepAhead) {
+  // A reporting thread asleep on an entry of a chunk is woken after a few more entries have
+  // been read, or when this side turns to another chunk or stops: its one fence then covers
+  // every entry read since (the state stores before it, the look at the sleeper after it).
+  EntryChunk* unsignalled = nullptr;
+  std::size_t sinceSignal = 0;
+  auto signal = [&] {
+    if (!unsignalled) return;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (unsignalled->waiter.load()) {
+      { std::lock_guard lock(FEntryMutex); }
+      FEntryRead.notify_all();
+    }
+    unsignalled = nullptr;
+    sinceSignal = 0;
+  };
+  struct SignalOnExit {
+    decltype(signal)& s;
+    ~SignalOnExit() { s(); }
+  } signalOnExit{signal};
   while (!FPending.empty() && !Halted()) {
     // Chunks fully taken go first; they are done with on this side.
     if (Untaken(*FPending.front()) == 0) {
+      signal();  // before the chunk may go
       Release(FPending.front());
       FPending.erase(FPending.begin());
       continue;
@@ -186,12 +209,10 @@ void FolderReadAhead::ReadStatuses(std::size_t keepAhead) {
     // The reporting thread takes the oldest chunk's entries one by one; reading the next
     // chunk's meanwhile keeps the two from waiting for each other's entry in flight.
     EntryChunk& chunk = FPending.size() > 1 && Untaken(*FPending[1]) > 0 ? *FPending[1] : *FPending.front();
+    if (unsignalled != &chunk) signal();
+    unsignalled = &chunk;  // also when the entry's test throws: its state is set before
     if (!chunk.TakeOne(FCriteria)) continue;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (chunk.waiter.load()) {
-      { std::lock_guard lock(FEntryMutex); }
-      FEntryRead.notify_all();
-    }
+    if (++sinceSignal == kEntriesPerSignal) signal();
   }
 }
 

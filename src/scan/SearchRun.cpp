@@ -372,6 +372,10 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
         FRowViews[cell] = std::string_view(entry.Name);  // joined with the folder when read
         continue;
       }
+      if (col == fstFileNameExtReal) {
+        FRowViews[cell] = std::string_view(entry.Name);  // the name as it is, no sortable text
+        continue;
+      }
       if (FChecksums && ChecksumKindOf(col)) {
         FRowViews[cell] = std::string_view("");  // filled in when the workers are done
         continue;
@@ -397,7 +401,7 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
       FCells[sortKeyCol] = FPlain.empty() ? FValue : FPlain;
       FRowViews[sortKeyCol] = FCells[sortKeyCol];
     }
-    if (HasExtraFileNameCol || !IsValidUtf8(entry.Name)) FRowViews[sortKeyCol + 1] = entry.Name;
+    if (HasExtraFileNameCol || !FContext->NameIsValidUtf8()) FRowViews[sortKeyCol + 1] = entry.Name;
     std::size_t used = total;
     while (used > 0 && !FRowViews[used - 1]) --used;
     Row = Files.AddRow(std::span(FRowViews).first(used));

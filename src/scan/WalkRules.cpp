@@ -57,6 +57,7 @@ WalkCriteria::WalkCriteria(const TFindFile& ff)
   FAttr.States = {ff.AttrArchive,   ff.AttrReadOnly, ff.AttrHidden,    ff.AttrSystem,     ff.AttrCompressed,
                   ff.AttrEncrypted, ff.AttrOffline,  ff.AttrTemporary, ff.AttrSparseFile, ff.AttrReparsePoint};
   FNeedDos = FAttr.NeedsDosAttributes();
+  FAttrActive = FAttr.Active();
   for (const auto& p : ff.IgnoreFolderPath) {
     if (p.empty()) continue;
     FIgnorePaths.push_back(p.back() == '/' ? p : p + "/");
@@ -97,7 +98,7 @@ bool WalkCriteria::PassesStatusTests(FileEntry& e, std::int64_t& size) const {
   if (!FSize.Matches(size)) return false;
   if (FDate.Type != ftUnknown && !FDate.Matches(e)) return false;
   if (FNeedDos) LoadDosAttributes(e);
-  return FAttr.Matches(e.Attr);
+  return !FAttrActive || FAttr.Matches(e.Attr);
 }
 
 }  // namespace lw::walk

@@ -58,6 +58,7 @@ class WalkCriteria {
   TDateFilter FDate;
   TAttrFilter FAttr;
   bool FNeedDos = false;
+  bool FAttrActive = false;  // some attribute is tested
   bool FListsFolders = false;  // folders are entries of the listing (lfSearched)
   bool FIgnoreRecycler = true;
   std::vector<std::u32string> FIgnoreFolderNames, FIgnoreFileNames;

@@ -66,6 +66,23 @@ TEST(FileColumnContext, NamePathHelpers) {
                          Depth{"/", 1, "/"}, Depth{"/Daten", 0, "Daten"}}) {
     EXPECT_EQ(LastFolders(d.folder, d.depth), d.want) << d.folder << " " << d.depth;
   }
+  // The one-pass scan against the plain answers, with the dot and a byte above 0x7F at every
+  // place of names across the eight-byte steps (several dots, a dot in the last byte).
+  for (std::size_t length = 0; length <= 19; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::string name(length, 'x');
+      for (const std::size_t dot : {at, at / 2, length - 1 - at / 3})
+        if (dot < length) name[dot] = '.';
+      const NameFacts facts = ScanName(name);
+      EXPECT_EQ(facts.LastDot, name.rfind('.')) << name;
+      EXPECT_TRUE(facts.Ascii) << name;
+      if (at < length) {
+        name[at] = '\xc3';
+        EXPECT_FALSE(ScanName(name).Ascii) << length << " " << at;
+        EXPECT_EQ(ScanName(name).LastDot, name.rfind('.')) << length << " " << at;
+      }
+    }
+  }
   EXPECT_EQ(AttributeLetters(faArchive | faReadOnly), "AR");
   EXPECT_EQ(AttributeLetters(faSparseFile | faReparsePoint | faHidden), "HRpSf");
 }
@@ -205,8 +222,17 @@ TEST(FileColumnContext, InvalidUtf8NamesKeepBytesButDisplayReplaced) {
   Walked w(dir.Path());
   FileColumnContext ctx({}, {});
   ctx.BeginFile(w.Folder(), w.Entry(name));
+  EXPECT_FALSE(ctx.NameIsValidUtf8());
   EXPECT_EQ(Col(ctx, fstFileNameExtReal), name);  // the file can be reopened by this name
   EXPECT_EQ(Col(ctx, fstFileNameExtDisplay), "a\xef\xbf\xbd" "b.txt");
+  ctx.EndFile();
+  FileEntry entry;
+  for (const char* valid : {"plain.txt", "F\xc3\xbcnf Gr\xc3\xbc\xc3\x9f" "e.txt"}) {
+    entry.Name = valid;
+    ctx.BeginFile("/daten", entry);
+    EXPECT_TRUE(ctx.NameIsValidUtf8()) << valid;
+    ctx.EndFile();
+  }
 }
 
 TEST(FileColumnContext, AttributeLettersFromTheFileSystem) {

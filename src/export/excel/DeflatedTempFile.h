@@ -4,15 +4,20 @@
 // large part never exists uncompressed, neither in memory nor on disk. The archive later
 // copies the compressed bytes as they are (TLmZipFile::AddDeflated).
 //
-// The compression runs on a helper thread while the caller produces the next pieces, so
-// producing and compressing a large part use two cores. At most a few pieces wait for it:
-// memory stays bounded whatever the part's size.
+// The text is cut into blocks of a fixed size, which two compressor threads deflate each on
+// its own while the caller produces the next pieces. A block's deflate state starts primed
+// with the last 32 KiB of the text before it, so a match may reach back into the preceding
+// block as in one stream; every block but the last ends byte-aligned (a sync flush), so the
+// compressed blocks, written in their order, form one deflate stream. The cuts depend only on
+// the text: the same text always gives the same bytes. At most a few blocks are on their way
+// at any time, so memory stays bounded whatever the part's size. A part smaller than one
+// block is compressed by Finish on the caller's thread, without starting the compressors.
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,7 +28,7 @@ namespace lw {
 
 class DeflatedTempFile {
  public:
-  /// Opens the temporary file and starts the compression (level 1 fastest .. 9 smallest).
+  /// Opens the temporary file and prepares the compression (level 1 fastest .. 9 smallest).
   /// Throws ZipWriteError when no temporary file can be made.
   explicit DeflatedTempFile(int level = 6);
   /// Stops the compression and removes the temporary file.
@@ -36,7 +41,7 @@ class DeflatedTempFile {
   void Append(std::string& piece);
   /// Appends a copy of text.
   void Append(std::string_view text);
-  /// Compresses what is left and ends the deflate stream; waits for the helper. Throws
+  /// Compresses what is left and ends the deflate stream; waits for the compressors. Throws
   /// ZipWriteError when anything failed. Appending afterwards is a logic error.
   void Finish();
   bool Finished() const { return FFinished; }
@@ -50,30 +55,43 @@ class DeflatedTempFile {
   long ReadCompressed(std::uint64_t offset, char* data, std::size_t size) const;
 
  private:
-  void Run();
-  void Compress(std::string& piece, bool last);
+  struct Block;
+  struct Stream;
+
+  void Add(const char* data, std::size_t size);
+  void Submit(bool last);
+  void StartCompressors();
+  void RunCompressor(Stream& stream);
+  void Compress(Stream& stream, Block& block) const;
+  void WriteReady(std::unique_lock<std::mutex>& lock);
+  void WriteBlock(const Block& block);
   void WriteOut(const unsigned char* data, std::size_t size);
+  void SetError(const std::exception& e);
   void ThrowIfFailed();
 
   int FFd = -1;
   int FLevel;
   bool FFinished = false;
-  // Written by the helper; read by the caller after Finish (the join orders the accesses).
-  std::uint64_t FSize = 0;
+  std::uint64_t FSize = 0;  // counted by the caller
+  // Written by whichever thread writes the compressed blocks (one at a time, see FWriting);
+  // read by the caller after Finish (the joins order the accesses).
   std::uint64_t FCompressedSize = 0;
   std::uint32_t FCrc = 0;
 
+  std::unique_ptr<Block> FCurrent;  // the block the caller fills
+
   std::mutex FMutex;
   std::condition_variable FChanged;
-  std::deque<std::string> FQueue;   // pieces waiting for the helper
-  std::vector<std::string> FSpare;  // used buffers for the caller's next pieces
-  bool FClosing = false;            // Finish or the destructor: no more pieces
-  std::string FError;               // the first failure, with its errno
+  std::deque<Block*> FWaiting;                    // handed over, not yet taken by a compressor
+  std::deque<std::unique_ptr<Block>> FInFlight;   // handed over, not yet written; in order
+  std::vector<std::unique_ptr<Block>> FSpare;     // written blocks, for reuse
+  bool FWriting = false;  // a thread is writing the finished blocks at the front of FInFlight
+  bool FClosing = false;  // Finish or the destructor: the compressors end when nothing waits
+  std::string FError;     // the first failure, with its errno
   int FErrno = 0;
-  std::thread FHelper;
 
-  struct Stream;
-  Stream* FStream = nullptr;  // the helper's deflate state
+  std::vector<std::unique_ptr<Stream>> FStreams;  // one deflate state per compressor
+  std::vector<std::thread> FCompressors;
 };
 
 }  // namespace lw

@@ -49,10 +49,15 @@ TEST(XlsxSharedStringsTest, EveryTextOnceInTheOrderOfFirstUse) {
   EXPECT_EQ(table.Add("name_5"), 1u);
 }
 
-std::string Inflate(const DeflatedTempFile& part) {
+std::string CompressedBytes(const DeflatedTempFile& part) {
   std::string compressed(part.CompressedSize(), '\0');
   EXPECT_EQ(part.ReadCompressed(0, compressed.data(), compressed.size()),
             static_cast<long>(compressed.size()));
+  return compressed;
+}
+
+std::string Inflate(const DeflatedTempFile& part) {
+  std::string compressed = CompressedBytes(part);
   std::string out(part.Size(), '\0');
   z_stream z{};
   inflateInit2(&z, -MAX_WBITS);
@@ -67,11 +72,17 @@ std::string Inflate(const DeflatedTempFile& part) {
 }
 
 TEST(DeflatedTempFileTest, ContentComesBackWithItsSizeAndChecksum) {
+  // Sizes around the cuts between blocks: whole multiples of any power of two from 64 KiB to
+  // 256 KiB (the last block then holds nothing of its own), a byte more and a byte less, one
+  // piece of several blocks, and many small pieces.
   std::mt19937 random(7);
   const struct {
     const char* what;
     std::size_t pieces, pieceSize;
-  } cases[] = {{"nothing", 0, 0}, {"one byte", 1, 1}, {"many pieces", 40, 70000}};
+  } cases[] = {{"nothing", 0, 0},          {"one byte", 1, 1},
+               {"many pieces", 40, 70000}, {"whole blocks", 3, 256 * 1024},
+               {"a byte more", 1, 512 * 1024 + 1}, {"a byte less", 1, 512 * 1024 - 1},
+               {"one large piece", 1, 5000000},    {"small pieces", 30000, 50}};
   for (const auto& c : cases) {
     DeflatedTempFile part;
     std::string all;
@@ -89,6 +100,39 @@ TEST(DeflatedTempFileTest, ContentComesBackWithItsSizeAndChecksum) {
     EXPECT_EQ(Inflate(part), all) << c.what;
     EXPECT_THROW(part.Append(std::string_view("late")), std::logic_error);
   }
+}
+
+TEST(DeflatedTempFileTest, TheSameTextGivesTheSameBytesHoweverItIsCut) {
+  // A random chunk repeated at a distance shorter than deflate's window: each block finds its
+  // matches in the text before it, so the blocks compress about as well as one stream.
+  std::mt19937 random(11);
+  std::string chunk(16000, '\0');
+  for (char& ch : chunk) ch = static_cast<char>(random());
+  std::string text;
+  while (text.size() < 3000000) text += chunk;
+
+  std::string first;
+  for (const std::size_t pieceSize : {text.size(), std::size_t{1000}, std::size_t{100003}}) {
+    DeflatedTempFile part;
+    for (std::size_t at = 0; at < text.size(); at += pieceSize)
+      part.Append(std::string_view(text).substr(at, pieceSize));
+    part.Finish();
+    const std::string compressed = CompressedBytes(part);
+    if (first.empty()) first = compressed;
+    EXPECT_EQ(compressed, first) << pieceSize;
+    EXPECT_EQ(Inflate(part), text) << pieceSize;
+  }
+  // One stream, as zlib makes it in one go (with its few bytes of header and trailer).
+  std::string whole(compressBound(static_cast<uLong>(text.size())), '\0');
+  uLongf wholeSize = whole.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(whole.data()), &wholeSize,
+                      reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 6),
+            Z_OK);
+  EXPECT_LT(first.size(), wholeSize + wholeSize / 20);
+
+  // A part dropped unfinished, with blocks on their way, ends cleanly.
+  DeflatedTempFile dropped;
+  dropped.Append(std::string_view(text));
 }
 
 TEST(DeflatedTempFileTest, ArchiveCopiesTheCompressedEntry) {
