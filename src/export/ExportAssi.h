@@ -16,6 +16,9 @@
 //
 // During a run the component carries the run's state for its owner: ExpFormat, RecNo,
 // IsPreview, CreateLinks1/2, IsLineEven, CellFontColor, PreviewMaxRecords.
+//
+// A host whose records are the rows of a finished table may offer them as RecordTable too
+// (export/RecordTable.h): the run then reads plain values from it without a call per value.
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +28,7 @@
 
 #include "export/ExpField.h"
 #include "export/ExpTypes.h"
+#include "export/RecordTable.h"
 #include "foundation/CommandLine.h"
 #include "foundation/LmIni.h"
 
@@ -112,6 +116,9 @@ class TExportAssi {
   /// The kind of value a field's texts hold, for formats that write typed values (JSON);
   /// optional: the field's content type otherwise.
   std::function<TContentType(TExportAssi& sender, const TExpField& field)> OnGetValueType;
+  /// The records as rows of a table, set by the host together with its record events (none:
+  /// every value goes through OnGetValue). Not owned.
+  IRecordTable* RecordTable = nullptr;
 
   // --- fields
   /// All exportable fields of the listing, in output order.

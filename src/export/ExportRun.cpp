@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "export/ExportDialogRules.h"
+#include "export/LinesAhead.h"
 #include "export/MarkupWriters.h"
+#include "export/RowTexts.h"
 #include "export/TextWriters.h"
 #include "foundation/LmIni.h"
 #include "foundation/LmProfile.h"
@@ -15,6 +17,7 @@
 #include "platform/Clipboard.h"
 #include "platform/OpenFile.h"
 #include "platform/PathStatus.h"
+#include "platform/WorkerPool.h"
 
 namespace lw {
 
@@ -366,6 +369,8 @@ class ExportRunner {
   /// One output line per record or printed group header; true when a preview stopped at
   /// its limit.
   bool RecordLoop() {
+    ChooseTextFields();
+    if (!RenderAhead()) return false;
     std::vector<std::string> cells;
     std::string line;
     TExpCellValue cell;
@@ -394,31 +399,130 @@ class ExportRunner {
       }
       if (FState.HasGroupHeader && !isNewGroup) FWriter->LeadingCells(FState, line);
       if (!isNewGroup) {
-        for (TExpField* field : FOutput.Fields) {
-          FAssi.CellFontColor = clNone;
-          cell.Reset();
-          FAssi.OnGetValue(FAssi, *field, cell);
-          MakeValidUtf8(cell.Value);
-          valueLength += cell.Value.size();
-          FWriter->Cell(FState, line, *field, cell);
-        }
+        valueLength += DataCells(line, cell);
         ++FState.RecNoInternal;
       }
       if (valueLength > 0) {
         FWriter->LineEnd(FState, line);
         if (FState.Sink) FState.Sink->OutputLn(line);
       }
-      if (incRecNo) {
-        if (FAssi.OnNextRecord) FAssi.OnNextRecord(FAssi);
-        ++FAssi.RecNo;
-        FAssi.SkipNotSelRecords();
-        if (!FPreview && FServices.OnProgress) FServices.OnProgress(FAssi.RecNo);
-      }
-      ++FState.LineNoInternal2;
-      ++FState.OddEvenIndicator;
-      FAssi.IsLineEven = !FState.IsLineOdd();
+      EndPass(incRecNo);
     }
     return false;
+  }
+
+  /// The output fields in order, and those whose values the host's table gives (asked once
+  /// per run, after the first record).
+  void ChooseTextFields() {
+    FFieldList.clear();
+    for (TExpField* field : FOutput.Fields) FFieldList.push_back(field);
+    FIsText.assign(FFieldList.size(), 0);
+    FTextFields.clear();
+    const IRecordTable* table = FAssi.RecordTable;
+    if (!table) return;
+    for (std::size_t i = 0; i < FFieldList.size(); ++i) {
+      if (!table->IsTextField(*FFieldList[i])) continue;
+      FIsText[i] = 1;
+      FTextFields.push_back(FFieldList[i]);
+    }
+    if (!FTextFields.empty()) FRowTexts = std::make_unique<RowTexts>(*table, FTextFields);
+  }
+
+  /// The data cells of the current record: the texts of the table's fields in one read, the
+  /// other fields value by value through OnGetValue. Returns the values' length.
+  std::size_t DataCells(std::string& line, TExpCellValue& cell) {
+    std::size_t length = 0;
+    if (!FRowTexts) {
+      for (TExpField* field : FFieldList) length += HostCell(line, *field, cell);
+      return length;
+    }
+    const std::span<const std::string_view> texts = FRowTexts->Read(FAssi.RecNo);
+    for (const std::string_view text : texts) length += text.size();
+    if (FTextFields.size() == FFieldList.size()) {
+      FAssi.CellFontColor = clNone;
+      FWriter->TextCells(FState, line, FFieldList, texts);
+      return length;
+    }
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < FFieldList.size(); ++i) {
+      if (FIsText[i]) {
+        FAssi.CellFontColor = clNone;
+        FWriter->TextCells(FState, line, std::span(FFieldList).subspan(i, 1), texts.subspan(next++, 1));
+      } else {
+        length += HostCell(line, *FFieldList[i], cell);
+      }
+    }
+    return length;
+  }
+
+  /// One data cell asked from the host.
+  std::size_t HostCell(std::string& line, TExpField& field, TExpCellValue& cell) {
+    FAssi.CellFontColor = clNone;
+    cell.Reset();
+    FAssi.OnGetValue(FAssi, field, cell);
+    MakeValidUtf8(cell.Value);
+    FWriter->Cell(FState, line, field, cell);
+    return cell.Value.size();
+  }
+
+  /// The end of a pass of the record loop: the next record (when the pass used its record),
+  /// the progress and the line counters.
+  void EndPass(bool incRecNo) {
+    if (incRecNo) {
+      if (FAssi.OnNextRecord) FAssi.OnNextRecord(FAssi);
+      ++FAssi.RecNo;
+      FAssi.SkipNotSelRecords();
+      if (!FPreview && FServices.OnProgress) FServices.OnProgress(FAssi.RecNo);
+    }
+    ++FState.LineNoInternal2;
+    ++FState.OddEvenIndicator;
+    FAssi.IsLineEven = !FState.IsLineOdd();
+  }
+
+  /// Tables of at least this many records are rendered ahead on two threads.
+  static constexpr std::int64_t kRenderAheadMinRecords = 20000;
+
+  /// Where every record left is one data line of the host's table (and the writer's lines
+  /// depend on nothing before them), the lines of a large table are rendered on two threads
+  /// (LinesAhead) while this thread writes them and passes the records as the record loop
+  /// does: the same events in the same order, without the values' events. Otherwise nothing
+  /// happens here. False when the host ended the records.
+  bool RenderAhead() {
+    if (FPreview || !FRowTexts || FTextFields.size() != FFieldList.size() || !FState.Sink ||
+        FState.HasGroupHeader)
+      return true;
+    if (FAssi.OnGetRecordKey && !FAssi.SelectedKeys.empty()) return true;  // records skipped
+    const std::int64_t end = FAssi.RecordTable->LineRecordCount();
+    if (end - FAssi.RecNo < kRenderAheadMinRecords || UsableCores() < 2) return true;
+    std::unique_ptr<ExportWriter> copy = FWriter->LineCopy();
+    if (!copy) return true;
+
+    if (!FAssi.OnHasNextRecord(FAssi)) return false;
+    LinesAhead ahead(*FWriter, std::move(copy), FState, *FAssi.RecordTable, FTextFields,
+                     FAssi.RecNo, end);
+    bool asked = true;  // the host's answer for the first record is known
+    for (int b = 0; b < ahead.BlockCount(); ++b) {
+      const LinesAhead::Block& block = ahead.Wait(b);
+      std::size_t written = 0;
+      int lines = 0;
+      bool more = true;
+      for (const std::size_t lineEnd : block.Ends) {
+        if (!asked && !FAssi.OnHasNextRecord(FAssi)) {
+          more = false;
+          break;
+        }
+        asked = false;
+        if (lineEnd > written) ++lines;
+        written = lineEnd;
+        FAssi.CellFontColor = clNone;
+        ++FState.RecNoInternal;
+        EndPass(true);
+      }
+      if (lines > 0) FState.Sink->OutputLines(std::string_view(block.Text).substr(0, written), lines);
+      ahead.Release(b);
+      if (!more) return false;
+    }
+    return true;
   }
 
   /// The host's footer, with the preview's note when the preview was cut.
@@ -499,6 +603,12 @@ class ExportRunner {
   OutputFields FOutput;
   ExportRunState FState{FAssi, FOutput};
   std::unique_ptr<ExportWriter> FWriter;
+  // The output fields in order, which of them the host's table gives (and those), and the
+  // reader of their texts (none without such fields).
+  std::vector<TExpField*> FFieldList;
+  std::vector<char> FIsText;
+  std::vector<TExpField*> FTextFields;
+  std::unique_ptr<RowTexts> FRowTexts;
   StringListSink FLines;
   std::unique_ptr<FileLineSink> FFile;
 };

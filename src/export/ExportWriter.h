@@ -7,6 +7,8 @@
 //   LeadingCells     empty leading cells of a data line after group headers had cells
 //   GroupHeader      the cells of a printed group header
 //   Cell             one data cell (required)
+//   TextCells        data cells whose values are their texts alone (the run reads them from
+//                    the host's table); the same output as Cell with such values
 //   LineEnd          end of a line that has values; the run then emits it
 //   AfterLastRecord  after the loop
 //   Footer           the footer text (the preview note included); also for formats that
@@ -14,10 +16,14 @@
 //   Finish           last step; writers that produce their own file save it here
 //
 // A writer keeps its own state and gets its settings in its constructor; what the run knows
-// it passes in the ExportRunState.
+// it passes in the ExportRunState. A writer whose data lines depend on nothing but the record
+// and the run's counters offers a copy of itself (LineCopy), with which the run renders data
+// lines on a second thread.
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/ExpField.h"
@@ -89,6 +95,11 @@ class ExportWriter {
   }
   virtual void Cell(ExportRunState& run, std::string& line, TExpField& field,
                     const TExpCellValue& cell) = 0;
+  /// Data cells of `fields` with the values `texts` (valid UTF-8), each value its text alone:
+  /// no prefix, suffix, link or picture, the font colour clNone. The default hands each to
+  /// Cell.
+  virtual void TextCells(ExportRunState& run, std::string& line, std::span<TExpField* const> fields,
+                         std::span<const std::string_view> texts);
   virtual void LineEnd(ExportRunState& run, std::string& line) { (void)run, (void)line; }
   virtual void AfterLastRecord(ExportRunState& run) { (void)run; }
   virtual void Footer(ExportRunState& run, const std::string& footer) = 0;
@@ -97,6 +108,14 @@ class ExportWriter {
     (void)run;
     return true;
   }
+
+  /// For data lines rendered on another thread: a copy of this writer as Begin left it. Given
+  /// the same run state, its data lines (LineBegin without a group header, TextCells, LineEnd)
+  /// are this writer's, whatever lines came before, and it calls nothing of the host (the
+  /// host's markup hooks keep data lines as they are when the host's records are lines, see
+  /// IRecordTable::LineRecordCount). Null, the default: the writer cannot do that (its lines
+  /// depend on the lines before, or it fills a document of its own).
+  virtual std::unique_ptr<ExportWriter> LineCopy() const { return nullptr; }
 };
 
 }  // namespace lw

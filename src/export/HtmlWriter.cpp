@@ -20,11 +20,21 @@ void AppendWithLeadingSpaces(std::string& out, std::string_view escaped) {
 
 }  // namespace
 
-void HtmlWriter::AppendCellText(std::string& out, const std::string& text) {
+void HtmlWriter::AppendCellText(std::string& out, std::string_view text) {
   if (text.empty()) return;
   FScratch.clear();
   AppendHtmlText(FScratch, text, true);
   AppendWithLeadingSpaces(out, FScratch);
+}
+
+void HtmlWriter::HostMarkup(ExportRunState& run, THtmlPart part) {
+  if (FAsksHost) run.Assi.DoGetHtmlCode(part, FCode);
+}
+
+std::unique_ptr<ExportWriter> HtmlWriter::LineCopy() const {
+  auto copy = std::make_unique<HtmlWriter>(*this);
+  copy->FAsksHost = false;
+  return copy;
 }
 
 void HtmlWriter::Begin(ExportRunState& run) {
@@ -55,7 +65,7 @@ void HtmlWriter::DefaultLineBegin(const ExportRunState& run, bool groupHeaderLin
 
 void HtmlWriter::LineBegin(ExportRunState& run, std::string& line, bool groupHeaderLine) {
   DefaultLineBegin(run, groupHeaderLine, FCode);
-  run.Assi.DoGetHtmlCode(hcLineBegin, FCode);
+  HostMarkup(run, hcLineBegin);
   line += FCode;
 }
 
@@ -83,13 +93,33 @@ void HtmlWriter::GroupHeader(ExportRunState& run, std::string& line,
   }
 }
 
-void HtmlWriter::Cell(ExportRunState& run, std::string& line, TExpField& field,
-                      const TExpCellValue& cell) {
+void HtmlWriter::CellBegin(ExportRunState& run, std::string& line, const TExpField& field) {
   FCode = "<td class=\"";
   FCode += HtmlAlignmentClass(field.Alignment);
   FCode += "\">";
-  run.Assi.DoGetHtmlCode(hcCellBegin, FCode);
+  HostMarkup(run, hcCellBegin);
   line += FCode;
+}
+
+void HtmlWriter::CellEnd(ExportRunState& run, std::string& line) {
+  FCode = "</td>\r\n";
+  HostMarkup(run, hcCellEnd);
+  line += FCode;
+}
+
+void HtmlWriter::TextCells(ExportRunState& run, std::string& line,
+                           std::span<TExpField* const> fields,
+                           std::span<const std::string_view> texts) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    CellBegin(run, line, *fields[i]);
+    AppendCellText(line, texts[i]);
+    CellEnd(run, line);
+  }
+}
+
+void HtmlWriter::Cell(ExportRunState& run, std::string& line, TExpField& field,
+                      const TExpCellValue& cell) {
+  CellBegin(run, line, field);
 
   AppendCellText(line, cell.Prefix);
   if (!cell.Command.empty()) {
@@ -104,22 +134,19 @@ void HtmlWriter::Cell(ExportRunState& run, std::string& line, TExpField& field,
     AppendCellText(line, cell.Value);
   }
   AppendCellText(line, cell.Suffix);
-
-  FCode = "</td>\r\n";
-  run.Assi.DoGetHtmlCode(hcCellEnd, FCode);
-  line += FCode;
+  CellEnd(run, line);
 }
 
 void HtmlWriter::LineEnd(ExportRunState& run, std::string& line) {
   FCode = "</tr>";
-  run.Assi.DoGetHtmlCode(hcLineEnd, FCode);
+  HostMarkup(run, hcLineEnd);
   line += FCode;
 }
 
 void HtmlWriter::AfterLastRecord(ExportRunState& run) {
   if (run.Assi.RecNo <= 0) return;
   FCode.clear();
-  run.Assi.DoGetHtmlCode(hcAfterLastRecord, FCode);
+  HostMarkup(run, hcAfterLastRecord);
   if (!FCode.empty()) run.Sink->OutputLn(FCode);
 }
 
@@ -131,11 +158,11 @@ void HtmlWriter::Footer(ExportRunState& run, const std::string& footer) {
     FCode += "\" colspan=\"";
     FCode += std::to_string(run.OutputFieldCount());
     FCode += "\">";
-    run.Assi.DoGetHtmlCode(hcFooterBegin, FCode);
+    HostMarkup(run, hcFooterBegin);
     std::string line = FCode;
     AppendHtmlText(line, footer, true);
     FCode = "</td></tr>";
-    run.Assi.DoGetHtmlCode(hcFooterEnd, FCode);
+    HostMarkup(run, hcFooterEnd);
     line += FCode;
     run.Sink->OutputLn(line);
   }

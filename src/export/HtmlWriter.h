@@ -5,7 +5,9 @@
 // host may replace the default markup through the component's OnGetHtmlCode; the tree layout
 // turns the table into nested lists that way.
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/ExportWriter.h"
@@ -37,21 +39,31 @@ class HtmlWriter : public ExportWriter {
                    const std::vector<std::string>& cells) override;
   void Cell(ExportRunState& run, std::string& line, TExpField& field,
             const TExpCellValue& cell) override;
+  void TextCells(ExportRunState& run, std::string& line, std::span<TExpField* const> fields,
+                 std::span<const std::string_view> texts) override;
   void LineEnd(ExportRunState& run, std::string& line) override;
   void AfterLastRecord(ExportRunState& run) override;
   void Footer(ExportRunState& run, const std::string& footer) override;
+  /// The copy leaves the host's markup hooks out: it is used only where they keep data lines
+  /// as they are.
+  std::unique_ptr<ExportWriter> LineCopy() const override;
 
  private:
   /// The default line begin: the group row, or an odd/even row.
   void DefaultLineBegin(const ExportRunState& run, bool groupHeaderLine, std::string& out) const;
   /// Appends prefix/suffix text: escaped, line breaks as <br>, leading blanks as &nbsp;.
-  void AppendCellText(std::string& out, const std::string& text);
+  void AppendCellText(std::string& out, std::string_view text);
+  /// Lets the host replace the markup in FCode at `part`.
+  void HostMarkup(ExportRunState& run, THtmlPart part);
+  void CellBegin(ExportRunState& run, std::string& line, const TExpField& field);
+  void CellEnd(ExportRunState& run, std::string& line);
 
   HtmlWriterSettings FSettings;
   /// "grouphf" when group headers are highlighted, else empty.
   std::string FGroupClass;
   std::string FCode;
   std::string FScratch;
+  bool FAsksHost = true;
 };
 
 }  // namespace lw

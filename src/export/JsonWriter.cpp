@@ -202,15 +202,24 @@ void JsonWriter::LineBegin(ExportRunState& run, std::string& line, bool) {
   }
 }
 
-void JsonWriter::Cell(ExportRunState&, std::string& line, TExpField& field,
-                      const TExpCellValue& cell) {
+void JsonWriter::AppendMember(std::string& line, const TExpField& field, std::string_view value) {
   const std::size_t index = FColumn - (FPath.empty() ? 0 : 1);
   if (FColumn > 0) line += ", ";
   ++FColumn;
   AppendJsonString(line, index < FKeys.size() ? FKeys[index] : field.GetId());
   line += ": ";
   const TContentType type = index < FTypes.size() ? FTypes[index] : field.GetContentTypeUsed();
-  AppendJsonValue(line, cell.Value, type, FFormat);
+  AppendJsonValue(line, value, type, FFormat);
+}
+
+void JsonWriter::Cell(ExportRunState&, std::string& line, TExpField& field,
+                      const TExpCellValue& cell) {
+  AppendMember(line, field, cell.Value);
+}
+
+void JsonWriter::TextCells(ExportRunState&, std::string& line, std::span<TExpField* const> fields,
+                           std::span<const std::string_view> texts) {
+  for (std::size_t i = 0; i < fields.size(); ++i) AppendMember(line, *fields[i], texts[i]);
 }
 
 void JsonWriter::LineEnd(ExportRunState&, std::string& line) {

@@ -40,10 +40,14 @@ class JsonWriter : public ExportWriter {
   void LineBegin(ExportRunState& run, std::string& line, bool groupHeaderLine) override;
   void Cell(ExportRunState& run, std::string& line, TExpField& field,
             const TExpCellValue& cell) override;
+  void TextCells(ExportRunState& run, std::string& line, std::span<TExpField* const> fields,
+                 std::span<const std::string_view> texts) override;
   void LineEnd(ExportRunState& run, std::string& line) override;
   void Footer(ExportRunState& run, const std::string& footer) override;
 
  private:
+  void AppendMember(std::string& line, const TExpField& field, std::string_view value);
+
   FormatSettings FFormat;
   std::vector<std::string> FKeys;
   std::vector<TContentType> FTypes;

@@ -10,6 +10,11 @@ void StringListSink::OutputLn(std::string_view line) {
   ++FLines;
 }
 
+void StringListSink::OutputLines(std::string_view lines, int count) {
+  FText.append(lines);
+  FLines += count;
+}
+
 FileLineSink::FileLineSink(std::string path, OutputEncoding encoding)
     : FFile(std::move(path)), FEncoding(encoding) {}
 
@@ -19,19 +24,19 @@ FileResult FileLineSink::Open() {
   return result;
 }
 
-void FileLineSink::OutputLn(std::string_view line) {
+void FileLineSink::WriteEncoded(std::string_view text) {
   switch (FEncoding) {
     case OutputEncoding::Utf8Bom:
     case OutputEncoding::Utf8:
-      FFile.Write(line);
+      FFile.Write(text);
       break;
     case OutputEncoding::Ansi:
-      FFile.Write(Utf8ToAnsi(line));
+      FFile.Write(Utf8ToAnsi(text));
       break;
     case OutputEncoding::Ascii: {
       FScratch.clear();
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
           FScratch += static_cast<char>(c);
         } else if ((c & 0xC0) != 0x80) {
@@ -42,8 +47,14 @@ void FileLineSink::OutputLn(std::string_view line) {
       break;
     }
   }
+}
+
+void FileLineSink::OutputLn(std::string_view line) {
+  WriteEncoded(line);
   FFile.Write("\r\n");
 }
+
+void FileLineSink::OutputLines(std::string_view lines, int) { WriteEncoded(lines); }
 
 FileResult FileLineSink::Commit() { return FFile.Commit(); }
 

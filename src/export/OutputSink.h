@@ -15,12 +15,16 @@ class ILineSink {
   virtual ~ILineSink() = default;
   /// Emits one line followed by CR LF.
   virtual void OutputLn(std::string_view line) = 0;
+  /// Emits `count` lines given as one text, each already followed by CR LF: the same output
+  /// as OutputLn for each of them.
+  virtual void OutputLines(std::string_view lines, int count) = 0;
 };
 
 /// The lines as one UTF-8 text.
 class StringListSink : public ILineSink {
  public:
   void OutputLn(std::string_view line) override;
+  void OutputLines(std::string_view lines, int count) override;
   /// The text, CR LF after every line.
   const std::string& Text() const { return FText; }
   std::string TakeText() { return std::move(FText); }
@@ -48,6 +52,7 @@ class FileLineSink : public ILineSink {
   /// Creates the temporary file and writes the encoding's byte-order mark.
   FileResult Open();
   void OutputLn(std::string_view line) override;
+  void OutputLines(std::string_view lines, int count) override;
   /// Puts the file in place of the destination; after a failure the destination is as it was.
   FileResult Commit();
   /// Gives up; the destination stays as it was.
@@ -55,6 +60,9 @@ class FileLineSink : public ILineSink {
   const std::string& Path() const { return FFile.Path(); }
 
  private:
+  /// Writes text in the file's encoding (line breaks are ASCII and stay as they are).
+  void WriteEncoded(std::string_view text);
+
   AtomicFile FFile;
   OutputEncoding FEncoding;
   std::string FScratch;

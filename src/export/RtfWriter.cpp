@@ -174,6 +174,16 @@ void RtfWriter::Cell(ExportRunState& run, std::string& line, TExpField&,
   line += "\\cf0\\cell";
 }
 
+void RtfWriter::TextCells(ExportRunState& run, std::string& line, std::span<TExpField* const>,
+                          std::span<const std::string_view> texts) {
+  const char* colour = run.IsLineOdd() ? "\\cf1 " : "\\cf0 ";
+  for (const std::string_view text : texts) {
+    line += colour;
+    AppendRtfText(line, text);
+    line += "\\cf0\\cell";
+  }
+}
+
 void RtfWriter::LineEnd(ExportRunState&, std::string& line) { line += FRowEnd; }
 
 void RtfWriter::Footer(ExportRunState& run, const std::string& footer) {

@@ -50,8 +50,13 @@ class RtfWriter : public ExportWriter {
                    const std::vector<std::string>& cells) override;
   void Cell(ExportRunState& run, std::string& line, TExpField& field,
             const TExpCellValue& cell) override;
+  void TextCells(ExportRunState& run, std::string& line, std::span<TExpField* const> fields,
+                 std::span<const std::string_view> texts) override;
   void LineEnd(ExportRunState& run, std::string& line) override;
   void Footer(ExportRunState& run, const std::string& footer) override;
+  std::unique_ptr<ExportWriter> LineCopy() const override {
+    return std::make_unique<RtfWriter>(*this);
+  }
 
  private:
   /// The begin of a one-cell row (group header, footer) in the current line's style.

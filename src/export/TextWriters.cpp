@@ -1,5 +1,8 @@
 #include "export/TextWriters.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "export/Escape.h"
 #include "export/ExportAssi.h"
 
@@ -67,6 +70,19 @@ void TxtWriter::Cell(ExportRunState& run, std::string& line, TExpField& field,
   FLastLineWasBorder = false;
 }
 
+void TxtWriter::TextCells(ExportRunState& run, std::string& line,
+                          std::span<TExpField* const> fields,
+                          std::span<const std::string_view> texts) {
+  const int count = run.OutputFieldCount();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const TExpField& field = *fields[i];
+    AppendPadded(line, {}, texts[i], {}, field.WidthInChars, field.Alignment);
+    ++FColumn;
+    if (FSettings.BlankBetweenCols && FColumn < count) line += ' ';
+  }
+  if (!fields.empty()) FLastLineWasBorder = false;
+}
+
 void TxtWriter::Footer(ExportRunState& run, const std::string& footer) {
   if (footer.empty()) return;
   if (run.HighlightGroupHeader && !FLastLineWasBorder) {
@@ -78,6 +94,73 @@ void TxtWriter::Footer(ExportRunState& run, const std::string& footer) {
 }
 
 // ---------------------------------------------------------------- CSV
+
+namespace {
+
+constexpr std::uint64_t kLowBytes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+/// Whether any byte of `word` is zero.
+constexpr bool HasZeroByte(std::uint64_t word) { return ((word - kLowBytes) & ~word & kHighBits) != 0; }
+
+}  // namespace
+
+CsvWriter::CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)) {
+  FOneByteSeparators = FSettings.SepField.size() == 1 && FSettings.SepText.size() == 1;
+  if (!FOneByteSeparators) return;
+  const char special[] = {FSettings.SepField.front(), FSettings.SepText.front(), '\r', '\n'};
+  for (std::size_t i = 0; i < 4; ++i) {
+    FSpecial[static_cast<unsigned char>(special[i])] = true;
+    FSpecialWords[i] = kLowBytes * static_cast<unsigned char>(special[i]);
+  }
+}
+
+bool CsvWriter::HasSpecialByte(std::string_view value) const {
+  const auto matches = [this](std::uint64_t word) {
+    // A byte equal to one of the four makes a zero byte in the word's XOR with that byte
+    // repeated.
+    return HasZeroByte(word ^ FSpecialWords[0]) || HasZeroByte(word ^ FSpecialWords[1]) ||
+           HasZeroByte(word ^ FSpecialWords[2]) || HasZeroByte(word ^ FSpecialWords[3]);
+  };
+  const char* data = value.data();
+  const std::size_t size = value.size();
+  if (size >= 8) {
+    // Eight bytes at a time, the last word overlapping the one before.
+    std::uint64_t word;
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      std::memcpy(&word, data + i, sizeof word);
+      if (matches(word)) return true;
+    }
+    std::memcpy(&word, data + size - 8, sizeof word);
+    return matches(word);
+  }
+  if (size >= 4) {
+    // Two overlapping halves make one word.
+    std::uint32_t low, high;
+    std::memcpy(&low, data, sizeof low);
+    std::memcpy(&high, data + size - 4, sizeof high);
+    return matches(low | static_cast<std::uint64_t>(high) << 32);
+  }
+  if (size == 0) return false;
+  // One to three bytes: the first, the middle and the last are all of them.
+  const auto at = [&](std::size_t i) { return FSpecial[static_cast<unsigned char>(data[i])]; };
+  return at(0) || at(size / 2) || at(size - 1);
+}
+
+void CsvWriter::AppendValue(std::string& line, std::string_view value) {
+  if (FOneByteSeparators && !HasSpecialByte(value)) {
+    // Nearly every value holds none of the four bytes: it is copied as it is.
+    line.append(value);
+    line += FSettings.SepField.front();
+    return;
+  }
+  if (FSettings.ReplaceLineBreaks && value.find("\r\n") != std::string_view::npos) {
+    ReplaceLineBreaks(value, FSettings.LineBreakReplacement, FScratch);
+    AppendCell(line, FScratch);
+  } else {
+    AppendCell(line, value);
+  }
+}
 
 void CsvWriter::AppendCell(std::string& line, std::string_view value) {
   AppendCsvCell(line, value, FSettings.SepField, FSettings.SepText);
@@ -139,12 +222,12 @@ void CsvWriter::GroupHeader(ExportRunState& run, std::string& line,
 }
 
 void CsvWriter::Cell(ExportRunState&, std::string& line, TExpField&, const TExpCellValue& cell) {
-  if (FSettings.ReplaceLineBreaks && cell.Value.find("\r\n") != std::string::npos) {
-    ReplaceLineBreaks(cell.Value, FSettings.LineBreakReplacement, FScratch);
-    AppendCell(line, FScratch);
-  } else {
-    AppendCell(line, cell.Value);
-  }
+  AppendValue(line, cell.Value);
+}
+
+void CsvWriter::TextCells(ExportRunState&, std::string& line, std::span<TExpField* const>,
+                          std::span<const std::string_view> texts) {
+  for (const std::string_view text : texts) AppendValue(line, text);
 }
 
 void CsvWriter::LineEnd(ExportRunState&, std::string& line) {

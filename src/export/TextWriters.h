@@ -2,6 +2,8 @@
 // The plain-text writer (a fixed-width table for reading) and the CSV writer (delimited data
 // for spreadsheets). Both emit through the run's line sink.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +39,14 @@ class TxtWriter : public ExportWriter {
                    const std::vector<std::string>& cells) override;
   void Cell(ExportRunState& run, std::string& line, TExpField& field,
             const TExpCellValue& cell) override;
+  void TextCells(ExportRunState& run, std::string& line, std::span<TExpField* const> fields,
+                 std::span<const std::string_view> texts) override;
   void Footer(ExportRunState& run, const std::string& footer) override;
+  /// A data line ends with FLastLineWasBorder false and FColumn is set at its start: the
+  /// lines depend on nothing before them.
+  std::unique_ptr<ExportWriter> LineCopy() const override {
+    return std::make_unique<TxtWriter>(*this);
+  }
 
   const std::string& HeaderBorder() const { return FBorder; }
 
@@ -63,7 +72,7 @@ struct CsvWriterSettings {
 /// per such column.
 class CsvWriter : public ExportWriter {
  public:
-  explicit CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)) {}
+  explicit CsvWriter(CsvWriterSettings settings);
 
   void Begin(ExportRunState& run) override;
   void LeadingCells(ExportRunState& run, std::string& line) override;
@@ -71,14 +80,30 @@ class CsvWriter : public ExportWriter {
                    const std::vector<std::string>& cells) override;
   void Cell(ExportRunState& run, std::string& line, TExpField& field,
             const TExpCellValue& cell) override;
+  void TextCells(ExportRunState& run, std::string& line, std::span<TExpField* const> fields,
+                 std::span<const std::string_view> texts) override;
   void LineEnd(ExportRunState& run, std::string& line) override;
   void Footer(ExportRunState& run, const std::string& footer) override;
+  std::unique_ptr<ExportWriter> LineCopy() const override {
+    return std::make_unique<CsvWriter>(*this);
+  }
 
  private:
   void AppendCell(std::string& line, std::string_view value);
+  /// A data cell: line breaks replaced as the settings say, then quoted where needed.
+  void AppendValue(std::string& line, std::string_view value);
   void AppendSeparators(std::string& line, int count) const;
 
   CsvWriterSettings FSettings;
+  /// Whether `value` holds one of the bytes that make a cell more than a plain copy.
+  bool HasSpecialByte(std::string_view value) const;
+
+  /// With one-byte separators: the bytes that make a cell need more than a plain copy (the
+  /// two separators, CR and LF), as a table and each repeated in a word; unused with longer
+  /// separators, which take the long way.
+  std::array<bool, 256> FSpecial{};
+  std::array<std::uint64_t, 4> FSpecialWords{};
+  bool FOneByteSeparators = false;
   std::string FScratch;
 };
 

@@ -34,15 +34,25 @@ void XmlWriter::LineBegin(ExportRunState&, std::string& line, bool) {
   FColumn = 0;
 }
 
-void XmlWriter::Cell(ExportRunState&, std::string& line, TExpField& field,
-                     const TExpCellValue& cell) {
+void XmlWriter::AppendAttribute(std::string& line, const TExpField& field,
+                                std::string_view value) {
   line += ' ';
   line += FColumn < FIds.size() ? FIds[FColumn] : field.GetId();
   ++FColumn;
   line += "=\"";
   // In an attribute every CR and LF is a reference, so CR LF is kept as "&#13;&#10;".
-  AppendXmlText(line, cell.Value, true);
+  AppendXmlText(line, value, true);
   line += '"';
+}
+
+void XmlWriter::Cell(ExportRunState&, std::string& line, TExpField& field,
+                     const TExpCellValue& cell) {
+  AppendAttribute(line, field, cell.Value);
+}
+
+void XmlWriter::TextCells(ExportRunState&, std::string& line, std::span<TExpField* const> fields,
+                          std::span<const std::string_view> texts) {
+  for (std::size_t i = 0; i < fields.size(); ++i) AppendAttribute(line, *fields[i], texts[i]);
 }
 
 void XmlWriter::LineEnd(ExportRunState&, std::string& line) { line += "/>"; }

@@ -23,10 +23,17 @@ class XmlWriter : public ExportWriter {
   void LineBegin(ExportRunState& run, std::string& line, bool groupHeaderLine) override;
   void Cell(ExportRunState& run, std::string& line, TExpField& field,
             const TExpCellValue& cell) override;
+  void TextCells(ExportRunState& run, std::string& line, std::span<TExpField* const> fields,
+                 std::span<const std::string_view> texts) override;
   void LineEnd(ExportRunState& run, std::string& line) override;
   void Footer(ExportRunState& run, const std::string& footer) override;
+  std::unique_ptr<ExportWriter> LineCopy() const override {
+    return std::make_unique<XmlWriter>(*this);
+  }
 
  private:
+  void AppendAttribute(std::string& line, const TExpField& field, std::string_view value);
+
   /// The ids of the output fields, in order (attribute names of the rows).
   std::vector<std::string> FIds;
   std::size_t FColumn = 0;

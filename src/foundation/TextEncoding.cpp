@@ -160,21 +160,41 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding, bool withMa
 }
 
 bool IsValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+  while (p < end) {
     // Runs of ASCII, eight bytes at a time: most names and values are nothing else.
-    while (i + 8 <= text.size()) {
+    while (end - p >= 8) {
       std::uint64_t word;
-      std::memcpy(&word, text.data() + i, sizeof word);
+      std::memcpy(&word, p, sizeof word);
       if (word & 0x8080808080808080ull) break;
-      i += 8;
+      p += 8;
     }
-    if (i >= text.size()) break;
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
+    if (p == end) break;
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      ++p;
       continue;
     }
-    if (NextUtf8(text, i) < 0) return false;
+    // The sequences NextUtf8 accepts: no overlong forms, no surrogates, nothing beyond
+    // U+10FFFF.
+    if (lead < 0xC2) return false;
+    if (lead < 0xE0) {
+      if (end - p < 2 || !continuation(p[1])) return false;
+      p += 2;
+    } else if (lead < 0xF0) {
+      if (end - p < 3 || !continuation(p[1]) || !continuation(p[2])) return false;
+      if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0)) return false;
+      p += 3;
+    } else if (lead < 0xF5) {
+      if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+        return false;
+      if ((lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90)) return false;
+      p += 4;
+    } else {
+      return false;
+    }
   }
   return true;
 }

@@ -123,6 +123,7 @@ void TRecordStream::Attach() {
   };
   FAssi.OnGetRecordPath = [this](TExportAssi&, std::string& path) { return RecordPath(path); };
   FAssi.OnGetValueType = [](TExportAssi&, const TExpField& field) { return ValueType(field); };
+  FAssi.RecordTable = this;
 }
 
 namespace {
@@ -292,6 +293,51 @@ void TRecordStream::FileListValue(TExpField& field, TExpCellValue& cell) {
       break;
     default:
       break;
+  }
+}
+
+bool TRecordStream::IsTextField(const TExpField& field) const {
+  const auto& columns = FSearch.Settings.Columns;
+  if (!ListLayout() || field.Index < 0 || static_cast<std::size_t>(field.Index) >= columns.size())
+    return false;
+  // The cases FileListValue treats otherwise.
+  switch (columns[static_cast<std::size_t>(field.Index)]) {
+    case fstFileNameExtReal:
+    case fstDirAndFileNameReal:
+    case fstFileNameExtDisplay:
+    case fstDirAndFileNameDisplay:
+      return !FAssi.CreateLinks1;
+    case fstDirReal:
+    case fstDirDisplay:
+      return !FAssi.CreateLinks2;
+    case fstFileIcon:
+    case fstImagePreview:
+      return false;
+    default:
+      return true;
+  }
+}
+
+std::int64_t TRecordStream::LineRecordCount() const {
+  // Without folder grouping the table holds file rows only, the group-header pass never
+  // makes a line, moving to the next record changes nothing and the HTML hooks keep the
+  // writer's markup.
+  if (!ListLayout() || FSearch.Settings.GroupHeader) return -1;
+  return FSearch.Files.RowCount();
+}
+
+void TRecordStream::RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
+                                std::span<std::string_view> texts, std::string& buffer) const {
+  const TStringTable::Row line = FSearch.Files.GetLine(recNo);
+  std::string_view joined;  // the one text built in `buffer`, should the column repeat
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const int col = TSearchRun::ColFirstUserCol + fields[i]->Index;
+    if (col == FSearch.JoinedPathCol) {
+      if (joined.data() == nullptr) joined = FSearch.CellText(col, line, buffer);
+      texts[i] = joined;
+    } else {
+      texts[i] = FSearch.CellText(col, line, buffer);
+    }
   }
 }
 

@@ -11,6 +11,9 @@
 //                as tree-line images (page formats) or as nested lists (HTML).
 //   folder list  the folders of the run sorted by full path; the cursor is RecNo.
 //
+// The file list is also offered as a table (IRecordTable): its plain columns are read from
+// the listing table directly, and without folder grouping every row is one data line.
+//
 // The folder layouts show the folder fields ("DirName", "DirFileCount", "DirSizeNice",
 // "DirSizeBytes" and their "WithSubdirs" forms) instead of the chosen columns. Every layout
 // can end with a footer holding the total file count and size.
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "export/ExportAssi.h"
+#include "export/RecordTable.h"
 #include "export/TreeSlots.h"
 #include "layout/LayoutOptions.h"
 #include "scan/SearchRun.h"
@@ -63,7 +67,7 @@ std::string FileLinkTarget(std::string_view path);
 std::string DriveRootCaption(const std::string& cell, bool showVolumeName,
                              const std::string& volumeLabel);
 
-class TRecordStream {
+class TRecordStream : public IRecordTable {
  public:
   /// The stream reads the run's result and the layout options; both must outlive it.
   TRecordStream(TSearchRun& search, const TLayoutOptions& options, TExportAssi& assi);
@@ -78,7 +82,7 @@ class TRecordStream {
 
   /// Installs every event answer of the stream on the export component: first, has-next and
   /// next record, values, group headers, footer, HTML hooks, highlighting and default field
-  /// captions.
+  /// captions; and the stream as the component's RecordTable.
   void Attach();
 
   /// Appends the folder fields to `list`: always "DirName" (caption "Ordner", 30 characters,
@@ -111,6 +115,16 @@ class TRecordStream {
   /// The folder-field caption for a folder field name, else the catalogue caption of the
   /// column "fst" + name, else empty.
   static std::string DefFieldCaption(std::string_view fieldName);
+
+  // --- the file list as a table (Attach installs it)
+  /// In the file list, a column whose value is its cell's text: every column but the icon
+  /// and the picture preview, and the name, path and folder columns only when the run makes
+  /// no links of them.
+  bool IsTextField(const TExpField& field) const override;
+  /// The row count in the file list without folder grouping, else -1.
+  std::int64_t LineRecordCount() const override;
+  void RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
+                   std::span<std::string_view> texts, std::string& buffer) const override;
 
   /// The tree cursor (the current folder of the tree layout).
   TFolderInfo* ActFolder() const { return FActFolder; }

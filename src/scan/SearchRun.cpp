@@ -189,10 +189,16 @@ void TSearchRun::SetupColumns() {
 }
 
 std::string_view TSearchRun::CellText(int col, std::int64_t row, std::string& buffer) const {
-  const auto line = Files.GetLine(row);
-  if (!line || !line.HasCell(col)) return {};
+  return CellText(col, Files.GetLine(row), buffer);
+}
+
+std::string_view TSearchRun::CellText(int col, const TStringTable::Row& line,
+                                      std::string& buffer) const {
+  // An absent cell (or row) reads as empty; only the joined path needs to know it is absent.
+  if (col != JoinedPathCol) return line.Cell(col);
+  if (!line.HasCell(col)) return {};
   const std::string_view cell = line.Cell(col);
-  if (col != JoinedPathCol || line.Cell(ColIsDir) != IsFileMarker) return cell;
+  if (line.Cell(ColIsDir) != IsFileMarker) return cell;
   const std::string_view folder = line.Cell(ColPath);
   buffer.assign(folder);
   if (buffer.empty() || buffer.back() != '/') buffer += '/';

@@ -184,6 +184,8 @@ class TSearchRun {
   /// The text of a cell as the listing shows it: the stored text, or for JoinedPathCol the
   /// folder joined with the stored name (built in `buffer`). Empty for an absent cell.
   std::string_view CellText(int col, std::int64_t row, std::string& buffer) const;
+  /// The same for a row already looked up.
+  std::string_view CellText(int col, const TStringTable::Row& line, std::string& buffer) const;
   /// The full path of a file row (raw bytes where known), or the folder of a folder row.
   std::string RowPath(std::int64_t row) const;
   /// The folder tree of the last run (none before the first).

@@ -354,5 +354,132 @@ TEST_F(ExportRunTest, ATemplateLoadsAsTheExportWindowLoadsIt) {
   EXPECT_EQ(loaded.FontLinesEven.Color, 0x0000FF);  // the colour stays the even lines' own
 }
 
+// ------------------------------------------------------------ records read from a table
+
+/// A listing that offers its rows as a table: the run reads their texts without the value
+/// events and, for a table of many records that are all lines, renders the lines on two
+/// threads. Its output must be that of the value events in every respect.
+class TableExportTest : public ExportFixture {
+ protected:
+  TableExportTest() {
+    AddField("Name", "Name", 6);
+    AddField("Size", "Größe", 5, ctInteger).Alignment = taRightJustify;
+    AddField("Note", "Notiz", 4).Alignment = taCenter;
+    settings.UseLinesOdd = true;
+    services.OnProgress = [this](int position) { progress.push_back(position); };
+  }
+
+  /// `count` rows with odd texts now and then (quotes, separators, a line break, markup,
+  /// bytes that are not UTF-8, text beyond ASCII) and one row without values.
+  void FillRows(int count) {
+    listing.Rows.clear();
+    for (int i = 0; i < count; ++i) {
+      std::string name = "f" + std::to_string(i);
+      if (i % 97 == 5) name += "\"q;\r\n<&>{}\\";
+      if (i % 89 == 7) name += "\xff\xe4-\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80\xe2\x82";
+      listing.Rows.push_back(Data({name, std::to_string(i * 37 % 100000), i % 3 ? "" : "x"}));
+    }
+    listing.Rows[static_cast<std::size_t>(count / 2)] = Data({"", "", ""});
+  }
+
+  /// Exports with the rows offered as a table or through the value events only; keeps the
+  /// progress and the host's events (but the group-header passes, which a run of line
+  /// records need not ask).
+  std::string Run(TExpFormat format, bool asTable) {
+    listing.AsTable = asTable;
+    listing.Attach(assi);
+    listing.Log.clear();
+    progress.clear();
+    std::string bytes = ExportToFile(format, asTable ? "table" : "events");
+    std::erase_if(listing.Log, [](const std::string& entry) { return entry.rfind("group", 0) == 0; });
+    return bytes;
+  }
+
+  std::vector<int> progress;
+};
+
+/// Long outputs compared without printing them whole: the first difference, in context.
+::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return ::testing::AssertionFailure()
+         << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
+         << at << ":\n  " << ::testing::PrintToString(actual.substr(from, 100)) << "\n  "
+         << ::testing::PrintToString(expected.substr(from, 100));
+}
+
+TEST_F(TableExportTest, GivesTheOutputOfTheValueEventsOnOneAndTwoThreads) {
+  // 20,000 records are rendered on two threads (in more blocks than are held at a time),
+  // 300 on one.
+  for (const int count : {20000, 300}) {
+    FillRows(count);
+    for (const TExpFormat format : {efCSV, efTXT, efHTML, efXML, efRTF, efJSON}) {
+      SCOPED_TRACE(std::string(ExpFormatToStr(format)) + " " + std::to_string(count));
+      const std::string events = Run(format, false);
+      const std::vector<int> eventProgress = progress;
+      const std::vector<std::string> eventLog = listing.Log;
+      EXPECT_TRUE(SameText(Run(format, true), events));
+      EXPECT_EQ(result.RecordsWritten, count);
+      EXPECT_EQ(progress, eventProgress);
+      EXPECT_EQ(listing.Log, eventLog);
+    }
+  }
+}
+
+TEST_F(TableExportTest, FieldsTheTableDoesNotAnswerAndHostsThatStopEarly) {
+  FillRows(20000);
+  listing.EventOnlyColumn = 1;  // one field through the value events: one thread, mixed
+  const std::string mixed = Run(efCSV, false);
+  EXPECT_TRUE(SameText(Run(efCSV, true), mixed));
+  listing.EventOnlyColumn = -1;
+  for (const int stop : {0, 1, 2048, 12345, 19999}) {
+    SCOPED_TRACE(stop);
+    listing.StopAtRecord = stop;
+    const std::string events = Run(efTXT, false);
+    const std::vector<int> eventProgress = progress;
+    EXPECT_TRUE(SameText(Run(efTXT, true), events));
+    EXPECT_EQ(result.RecordsWritten, stop);
+    EXPECT_EQ(progress, eventProgress);
+  }
+}
+
+TEST_F(TableExportTest, ClipboardAndPreviewGetTheSameText) {
+  FillRows(20000);
+  settings.CopyToClipBoard = true;
+  settings.ExpFormat = efCSV;
+  std::string texts[2];
+  for (const bool asTable : {false, true}) {
+    listing.AsTable = asTable;
+    listing.Attach(assi);
+    RunExport(assi, settings, false, services);
+    texts[asTable] = clipboard.Content.UnicodeText.value_or("");
+  }
+  EXPECT_TRUE(SameText(texts[1], texts[0]));
+  EXPECT_NE(texts[0].find("\r\nf19999"), std::string::npos);
+  for (const bool asTable : {false, true}) {
+    listing.AsTable = asTable;
+    listing.Attach(assi);
+    texts[asTable] = Preview(efHTML).PreviewText;
+  }
+  EXPECT_TRUE(SameText(texts[1], texts[0]));
+}
+
+TEST_F(TableExportTest, AFailureWhileLinesAreRenderedLeavesTheOldFile) {
+  FillRows(20000);
+  listing.AsTable = true;
+  listing.Attach(assi);
+  // The first block is rendered before the helper starts; the others by either thread.
+  for (const int failAt : {0, 3 * 2048 + 5, 19999}) {
+    SCOPED_TRACE(failAt);
+    dir.WriteFile("list.csv", "old contents");
+    listing.FailTableAtRecord = failAt;
+    EXPECT_THROW(ExportToFile(efCSV, "list.csv"), std::runtime_error);
+    EXPECT_EQ(dir.ReadFile("list.csv"), "old contents");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"list.csv"});
+  }
+}
+
 }  // namespace
 }  // namespace lw::test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportFixture.h"
+#include "export/Escape.h"
 
 namespace lw::test {
 namespace {
@@ -33,6 +34,31 @@ TEST(AppendPaddedTest, PadsByAlignmentAndNeverCuts) {
   std::string out;
   AppendPadded(out, "[", "v", "]", 5, taRightJustify);
   EXPECT_EQ(out, "  [v]");
+}
+
+TEST(CsvCellTest, AByteThatNeedsQuotesIsFoundAtEveryPlaceOfTheCell) {
+  // The writer looks at a cell's bytes several at a time; whatever the cell's length and
+  // wherever the byte, the cell comes out as the quoting rule makes it.
+  CsvWriterSettings settings;
+  settings.ReplaceLineBreaks = false;
+  CsvWriter writer(settings);
+  TExportAssi assi;
+  OutputFields output;
+  ExportRunState run(assi, output);
+  TExpField field;
+  TExpField* fields[] = {&field};
+  for (std::size_t length = 0; length <= 19; ++length) {
+    for (const char special : {';', '"', '\r', '\n', 'x'}) {
+      for (std::size_t at = 0; at < std::max<std::size_t>(length, 1); ++at) {
+        std::string value(length, 'a');
+        if (length > 0) value[at] = special;
+        const std::string_view texts[] = {value};
+        std::string line;
+        writer.TextCells(run, line, fields, texts);
+        EXPECT_EQ(line, StrToCSV(value, ";", "\"")) << length << " " << at << " " << int(special);
+      }
+    }
+  }
 }
 
 using TxtExport = ExportFixture;

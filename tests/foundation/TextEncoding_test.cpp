@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/Utf8.h"
+
 namespace lw {
 namespace {
 
@@ -30,6 +32,48 @@ TEST(TextEncoding, InvalidUtf8SurvivesUtf16) {
   // Lone surrogates from elsewhere become U+FFFD.
   EXPECT_EQ(Utf16LEToUtf8("\x00\xD8" "A\0"s), "\xEF\xBF\xBD" "A");
   EXPECT_EQ(Utf16LEToUtf8("\x00\xDC"s), "\xEF\xBF\xBD");
+}
+
+TEST(TextEncoding, ValidUtf8IsWhatTheDecoderReadsWhole) {
+  // Every text of one and two bytes, every three-byte text of a three-byte lead, and the
+  // other texts of three and four bytes with the boundary values of the bytes after the
+  // lead, behind ASCII runs of several lengths.
+  const auto decodes = [](std::string_view text) {
+    for (std::size_t i = 0; i < text.size();)
+      if (NextUtf8(text, i) < 0) return false;
+    return true;
+  };
+  const auto check = [&](const std::string& bytes) {
+    for (const std::size_t ascii : {0, 7, 9}) {
+      const std::string text = std::string(ascii, 'a') + bytes;
+      if (IsValidUtf8(text) != decodes(text)) {
+        ADD_FAILURE() << ::testing::PrintToString(text);
+        return false;
+      }
+    }
+    return true;
+  };
+  const int edges[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+  for (int a = 0; a < 256; ++a) {
+    if (!check(std::string(1, static_cast<char>(a)))) return;
+    for (int b = 0; b < 256; ++b) {
+      if (!check({static_cast<char>(a), static_cast<char>(b)})) return;
+      if (a >= 0xE0 && a < 0xF0) {
+        for (int c = 0; c < 256; ++c)
+          if (!check({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)})) return;
+      } else if (a >= 0xC0) {
+        for (const int c : edges)
+          if (!check({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)})) return;
+      }
+    }
+  }
+  for (int a = 0xF0; a < 0x100; ++a)
+    for (const int b : edges)
+      for (const int c : edges)
+        for (const int d : edges)
+          if (!check({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                      static_cast<char>(d)}))
+            return;
 }
 
 TEST(TextEncoding, Windows1252) {

@@ -433,6 +433,36 @@ TEST_F(ListExport, IconsAndPreviewsAreEmptyInTextAndPicturesInPageFormats) {
   EXPECT_EQ(previews, std::vector<std::string>{tree / "D/a.txt"});
 }
 
+TEST_F(ListExport, TheListingAsATableGivesWhatTheValueEventsGive) {
+  tree.WriteFile("D/bad\xFF.txt", "x");
+  tree.WriteFile("D/Bad\xFE\xFF/in \"q\";x.txt", "x");
+  tree.WriteFile("D/\xC3\xBC \xE2\x82\xAC.txt", "x");
+  struct Case {
+    std::vector<TFileSelType> columns;
+    bool groups, links;
+  } cases[] = {
+      // every column a text field; the joined path
+      {{fstDirAndFileNameReal, fstFileSizeBytes, fstFileModifyDate, fstFileExt, fstCounter}, false, false},
+      // pictures and display names among them, with group headers
+      {{fstFileNameExtReal, fstFileIcon, fstDirReal, fstFileNameExtDisplay, fstDirAndFileNameDisplay}, true, false},
+      // links: the name, path and folder columns go through the value events
+      {{fstFileNameExtReal, fstDirAndFileNameReal, fstDirReal, fstFileSizeBytes}, false, true},
+  };
+  for (const Case& c : cases) {
+    columns = c.columns;
+    options.GroupHeader = c.groups;
+    settings.CreateLinks1 = settings.CreateLinks2 = c.links;
+    Export(efCSV);
+    for (const TExpFormat format : {efTXT, efCSV, efHTML, efXML, efRTF, efJSON}) {
+      SCOPED_TRACE(std::string(ExpFormatToStr(format)) + " " + std::string(FileSelTypeToStr(c.columns[0])));
+      assi.RecordTable = nullptr;
+      const std::string events = ExportOnly(format);
+      assi.RecordTable = &stream;
+      EXPECT_EQ(ExportOnly(format), events);
+    }
+  }
+}
+
 // ------------------------------------------------------------------------------ folder list
 
 TEST_F(ListExport, FolderListShowsFolderFields) {

@@ -267,22 +267,31 @@ TLmExcelStyle& ExcelWriter::GetExcelCellStyle(const ExportRunState& run, TExpFie
   return style;
 }
 
-void ExcelWriter::Cell(ExportRunState& run, std::string&, TExpField& field,
-                       const TExpCellValue& value) {
+void ExcelWriter::AddCell(ExportRunState& run, TExpField& field, std::string_view text) {
   const int row = SheetRow(run);  // may start a further sheet
   TLmExcelCell& cell = FSheet->GetCell(FColumn++, row);
   // An empty value leaves the cell blank (styled, without a text).
-  if (!value.Value.empty()) {
+  if (!text.empty()) {
     const TContentType type = field.GetContentTypeUsed();
     std::optional<double> number;
     if (type == ctInteger || type == ctFloat || type == ctCurrency)
-      number = ParseDisplayNumber(value.Value, FSettings.Format);
+      number = ParseDisplayNumber(text, FSettings.Format);
     if (number)
       cell.SetValue(*number);
     else
-      cell.SetValue(value.Value);
+      cell.SetValue(text);
   }
   cell.Style = &GetExcelCellStyle(run, field, run.Assi.CellFontColor);
+}
+
+void ExcelWriter::Cell(ExportRunState& run, std::string&, TExpField& field,
+                       const TExpCellValue& value) {
+  AddCell(run, field, value.Value);
+}
+
+void ExcelWriter::TextCells(ExportRunState& run, std::string&, std::span<TExpField* const> fields,
+                            std::span<const std::string_view> texts) {
+  for (std::size_t i = 0; i < fields.size(); ++i) AddCell(run, *fields[i], texts[i]);
 }
 
 void ExcelWriter::Footer(ExportRunState& run, const std::string& footer) {

@@ -89,6 +89,8 @@ class ExcelWriter : public ExportWriter {
                    const std::vector<std::string>& cells) override;
   void Cell(ExportRunState& run, std::string& line, TExpField& field,
             const TExpCellValue& cell) override;
+  void TextCells(ExportRunState& run, std::string& line, std::span<TExpField* const> fields,
+                 std::span<const std::string_view> texts) override;
   void Footer(ExportRunState& run, const std::string& footer) override;
   /// Saves the workbook to the run's file. False after a failed save, which has been
   /// reported as "Die Zieldatei konnte nicht erstellt werden." with the reason.
@@ -121,6 +123,8 @@ class ExcelWriter : public ExportWriter {
   TLmExcelStyle& GetExcelCellStyle(const ExportRunState& run, TExpField& field, TColor fontColor);
   /// The odd or even left style by the current line's parity.
   TLmExcelStyle& ParityLeftStyle(const ExportRunState& run) const;
+  /// One data cell of `field` with the display text `text`.
+  void AddCell(ExportRunState& run, TExpField& field, std::string_view text);
   /// A text cell in the first column spanning every output column.
   TLmExcelCell& SpanningCell(ExportRunState& run, const std::string& text,
                              TLmExcelStyle& style);

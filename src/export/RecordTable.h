@@ -1,0 +1,40 @@
+#pragma once
+// IRecordTable: what a host whose records are the rows of a finished table offers the export
+// run besides the record events. The run then reads the texts of a record's plain fields in
+// one call, as views into the table, instead of asking OnGetValue field by field; and where
+// every record is one data line it may read records ahead of the cursor on a second thread.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lw {
+
+class TExpField;
+
+class IRecordTable {
+ public:
+  virtual ~IRecordTable() = default;
+
+  /// Asked once per run, after OnFirstRecord: whether the answer of OnGetValue for `field` is
+  /// the field's text alone in this run (no prefix, suffix, link or picture, and the cell's
+  /// font colour left alone), so the run may read it with RecordTexts instead.
+  virtual bool IsTextField(const TExpField& field) const = 0;
+
+  /// Asked once per run, after OnFirstRecord: the number of records when every record, RecNo
+  /// 0 to n - 1, is exactly one data line of this run (OnGetGroupHeader never makes a group
+  /// line or keeps a record, OnNextRecord moves nothing the values depend on, and the markup
+  /// hooks keep the writers' own markup of data lines); -1 otherwise.
+  virtual std::int64_t LineRecordCount() const = 0;
+
+  /// The texts of record `recNo` for `fields` (text fields only), into `texts` (as many).
+  /// A view into the table stays valid while the table is not changed; a text the table does
+  /// not keep whole is built in `buffer` and valid until the next call with that buffer.
+  /// Reads no cursor: while the table is not changed, a second thread may call it with a
+  /// buffer of its own.
+  virtual void RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
+                           std::span<std::string_view> texts, std::string& buffer) const = 0;
+};
+
+}  // namespace lw
