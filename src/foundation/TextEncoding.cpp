@@ -159,7 +159,36 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding, bool withMa
   return out;
 }
 
+bool IsAscii(std::string_view text) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::uint64_t bits = 0;
+  if (size >= 8) {
+    // Eight bytes at a time, the last word overlapping the one before.
+    std::uint64_t word;
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      std::memcpy(&word, data + i, sizeof word);
+      bits |= word;
+    }
+    std::memcpy(&word, data + size - 8, sizeof word);
+    bits |= word;
+  } else if (size >= 4) {
+    // Two overlapping halves.
+    std::uint32_t low, high;
+    std::memcpy(&low, data, sizeof low);
+    std::memcpy(&high, data + size - 4, sizeof high);
+    bits = low | high;
+  } else if (size > 0) {
+    // One to three bytes: the first, the middle and the last are all of them.
+    bits = static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[size / 2]) |
+           static_cast<unsigned char>(data[size - 1]);
+  }
+  return (bits & 0x8080808080808080ull) == 0;
+}
+
 bool IsValidUtf8(std::string_view text) {
+  // Most names and values are ASCII alone.
+  if (IsAscii(text)) return true;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };

@@ -50,6 +50,8 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding);
 /// Encodes UTF-8 text to bytes of the given encoding, with its mark when withMark is set.
 std::string EncodeText(std::string_view utf8, TextEncoding encoding, bool withMark);
 
+/// True when no byte of the text is above 0x7F (it is then valid UTF-8 as it stands).
+bool IsAscii(std::string_view text);
 /// True when the text is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 /// Replaces every invalid UTF-8 sequence by U+FFFD (for display).

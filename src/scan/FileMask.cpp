@@ -1,5 +1,6 @@
 #include "scan/FileMask.h"
 
+#include "foundation/TextEncoding.h"
 #include "foundation/Utf8.h"
 
 namespace lw {
@@ -29,12 +30,6 @@ char32_t UpperCase(char32_t c) {
   if (c >= 0x450 && c <= 0x45F) return c - 0x50;
   if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF)) && c % 2 == 1) return c - 1;
   return c;
-}
-
-bool IsAscii(std::string_view s) {
-  for (const char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
 }
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
