@@ -1,6 +1,8 @@
 // Walk benchmark: lists every file of a tree with name, size, modification date and time
 // through the scan engine, in the same line form as a minimal C walker ("path;size;date time"),
-// so the two can be timed side by side by run.sh.
+// so the two can be timed side by side by run.sh. The lines are formatted the way the walker
+// formats them (digits by hand, the date by arithmetic where the zone is UTC), so that what is
+// timed beside the walker is the engine rather than printf and localtime_r.
 //
 //   walk_bench TREE [OUT]      (OUT defaults to /dev/null)
 
@@ -47,6 +49,54 @@ char* Put2(char* p, int v) {
   return p + 2;
 }
 
+char* PutNumber(char* p, std::int64_t v) {
+  if (v < 0) {
+    *p++ = '-';
+    v = -v;
+  }
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+// The calendar date of a day number counted from 1970-01-01 (proleptic Gregorian).
+void CivilDate(std::int64_t days, int& year, int& month, int& day) {
+  days += 719468;  // from 0000-03-01
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const unsigned m = (5 * dayOfYear + 2) / 153;  // March = 0
+  day = static_cast<int>(dayOfYear - (153 * m + 2) / 5 + 1);
+  month = static_cast<int>(m < 10 ? m + 3 : m - 9);
+  year = static_cast<int>(static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+// The local time of a moment as the C walker takes it: its own arithmetic where the zone is
+// UTC without daylight saving, localtime_r otherwise.
+void LocalTime(std::int64_t seconds, bool utc, std::tm& tm) {
+  if (!utc) {
+    const auto t = static_cast<std::time_t>(seconds);
+    localtime_r(&t, &tm);
+    return;
+  }
+  const std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+  const std::int64_t rest = seconds - days * 86400;
+  int year, month, day;
+  CivilDate(days, year, month, day);
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = static_cast<int>(rest / 3600);
+  tm.tm_min = static_cast<int>(rest / 60 % 60);
+  tm.tm_sec = static_cast<int>(rest % 60);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +107,7 @@ int main(int argc, char** argv) {
   const int fd = argc > 2 ? ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644) : ::open("/dev/null", O_WRONLY);
   if (fd < 0) return 2;
   tzset();
+  const bool utc = timezone == 0 && daylight == 0;
   std::uint64_t files = 0;
   const auto start = std::chrono::steady_clock::now();
   {
@@ -68,11 +119,10 @@ int main(int argc, char** argv) {
       char line[96];
       char* p = line;
       *p++ = ';';
-      p += std::snprintf(p, 24, "%lld", static_cast<long long>(size));
+      p = PutNumber(p, size);
       *p++ = ';';
       std::tm tm;
-      const std::time_t t = static_cast<std::time_t>(e.Modified.Seconds);
-      localtime_r(&t, &tm);
+      LocalTime(e.Modified.Seconds, utc, tm);
       const int year = tm.tm_year + 1900;
       p = Put2(p, year / 100);
       p = Put2(p, year % 100);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -28,6 +29,11 @@ constexpr std::size_t kNamesAhead = EntryChunk::kChunk;
 // Entries the reader reads before it looks for a reporting thread asleep on one of them (a
 // fence each time): the sleeper waits a few status reads longer at most.
 constexpr std::size_t kEntriesPerSignal = 4;
+// Entries claimed at once (one atomic add on the chunk's counter, which the other thread
+// reads too): by the reporting thread, which needs the first of them now, and by the reader,
+// which looks at the other chunks' counters only between its claims.
+constexpr std::size_t kClaimReporting = 4;
+constexpr std::size_t kClaimReading = 4;
 // Chunks handed over that the reader keeps track of; each keeps its folder open, so a tree of
 // tiny folders holds no more than these few open for the look ahead.
 constexpr std::size_t kMaxPending = 8;
@@ -45,23 +51,26 @@ void Pause() {
 
 }  // namespace
 
-bool EntryChunk::TakeOne(const WalkCriteria& criteria) {
-  if (next.load(std::memory_order_relaxed) >= count) return false;
-  const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-  if (i >= count) return false;
-  if (states[i].load(std::memory_order_relaxed) != kPending) return true;  // read while named
-  FileEntry& e = entries[i];
-  bool passed = false;
+std::size_t EntryChunk::Take(const WalkCriteria& criteria, std::size_t most) {
+  if (next.load(std::memory_order_relaxed) >= count) return 0;
+  const std::size_t first = next.fetch_add(most, std::memory_order_relaxed);
+  if (first >= count) return 0;
+  const std::size_t end = std::min(count, first + most);
+  std::size_t i = first;
   try {
-    StatEntry(fd, e);
-    std::int64_t size = 0;
-    passed = criteria.PassesStatusTests(e, size);
+    for (; i < end; ++i) {
+      if (states[i].load(std::memory_order_relaxed) != kPending) continue;  // read while named
+      FileEntry& e = entries[i];
+      StatEntry(fd, e);
+      std::int64_t size = 0;
+      const bool passed = criteria.PassesStatusTests(e, size);
+      states[i].store(passed ? kPassed : kFailed, std::memory_order_release);
+    }
   } catch (...) {
-    states[i].store(kFailed, std::memory_order_release);  // nobody waits for it in vain
+    for (; i < end; ++i) states[i].store(kFailed, std::memory_order_release);  // nobody waits in vain
     throw;
   }
-  states[i].store(passed ? kPassed : kFailed, std::memory_order_release);
-  return true;
+  return end - first;
 }
 
 bool FolderReadAhead::Passed(EntryChunk& chunk, std::size_t i) {
@@ -69,7 +78,7 @@ bool FolderReadAhead::Passed(EntryChunk& chunk, std::size_t i) {
   for (;;) {
     const std::uint8_t state = chunk.states[i].load(std::memory_order_acquire);
     if (state != EntryChunk::kPending) return state == EntryChunk::kPassed;
-    if (chunk.TakeOne(FCriteria)) continue;
+    if (chunk.Take(FCriteria, kClaimReporting) != 0) continue;
     // Entry i is being read on the reader thread: a few microseconds, unless that thread
     // has lost its processor; then sleep rather than keep the processor from it.
     if (++spins < kSpinsBeforeSleep) {
@@ -211,8 +220,10 @@ void FolderReadAhead::ReadStatuses(std::size_t keepAhead) {
     EntryChunk& chunk = FPending.size() > 1 && Untaken(*FPending[1]) > 0 ? *FPending[1] : *FPending.front();
     if (unsignalled != &chunk) signal();
     unsignalled = &chunk;  // also when the entry's test throws: its state is set before
-    if (!chunk.TakeOne(FCriteria)) continue;
-    if (++sinceSignal == kEntriesPerSignal) signal();
+    const std::size_t taken = chunk.Take(FCriteria, kClaimReading);
+    if (taken == 0) continue;
+    sinceSignal += taken;
+    if (sinceSignal >= kEntriesPerSignal) signal();
   }
 }
 

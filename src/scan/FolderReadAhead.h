@@ -47,21 +47,26 @@ namespace lw::walk {
 /// by whichever thread comes first: the reader right after handing the chunk over, the
 /// reporting thread when it reaches an entry nobody has taken yet. Entries are taken in
 /// order, so the reporting thread never waits long for one in flight on the other thread.
+/// What both threads write sits on cache lines of its own: the claim counter (one atomic
+/// add per claim), the states, and the hand-back counters; the fields the reader sets before
+/// handing the chunk over are only read afterwards.
 struct EntryChunk {
   static constexpr std::size_t kChunk = 256;
+  static constexpr std::size_t kLine = 64;
   enum : std::uint8_t { kPending = 0, kPassed = 1, kFailed = 2 };
 
   std::vector<FileEntry> entries = std::vector<FileEntry>(kChunk);
   std::size_t count = 0;
   int fd = -1;
   std::shared_ptr<UniqueFd> fdRef;  ///< keeps the folder open
-  std::array<std::atomic<std::uint8_t>, kChunk> states{};
-  std::atomic<std::size_t> next{0};  ///< the next entry nobody has taken
-  std::atomic<int> releases{0};      ///< both threads let go: the chunk may be reused
+  alignas(kLine) std::array<std::atomic<std::uint8_t>, kChunk> states{};
+  alignas(kLine) std::atomic<std::size_t> next{0};  ///< the next entry nobody has taken
+  alignas(kLine) std::atomic<int> releases{0};      ///< both threads let go: the chunk may be reused
   std::atomic<bool> waiter{false};   ///< the reporting thread sleeps until an entry is read
 
-  /// Reads the status of the next entry nobody has taken and tests it; false when none is left.
-  bool TakeOne(const WalkCriteria& criteria);
+  /// Claims up to `most` entries nobody has taken (one atomic add), reads their statuses and
+  /// tests them, in order; returns how many were claimed (0: none is left).
+  std::size_t Take(const WalkCriteria& criteria, std::size_t most);
 };
 
 /// One step of the stream. Descriptors are shared: the folder stays open while a step that
