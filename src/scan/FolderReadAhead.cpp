@@ -262,7 +262,8 @@ bool FolderReadAhead::IsAncestor(const struct stat& st) const {
   return false;
 }
 
-bool FolderReadAhead::MayEnter(const std::string& name) {
+bool FolderReadAhead::MayEnter(const std::string& name, struct stat& seen) {
+  seen.st_ino = 0;
   if (!FSettings.SkipPseudoFileSystems && !FSettings.OneFileSystem) return true;
   if (FFrames.empty() || FFrames.back().dev == 0) return true;
   const std::shared_ptr<UniqueFd> dir = TopFd();
@@ -270,11 +271,13 @@ bool FolderReadAhead::MayEnter(const std::string& name) {
   const int fd = dir->Get();
   const dev_t only = FSettings.OneFileSystem ? FFrames.front().dev : 0;
   if (!FSettings.SkipPseudoFileSystems) {
-    struct stat st {};
-    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return true;
-    return st.st_dev == FFrames.back().dev || st.st_dev == only;
+    if (::fstatat(fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+      seen.st_ino = 0;
+      return true;
+    }
+    return seen.st_dev == FFrames.back().dev || seen.st_dev == only;
   }
-  return MayEnterFolder(fd, name.c_str(), FFrames.back().dev, only);
+  return MayEnterFolder(fd, name.c_str(), FFrames.back().dev, only, &seen);
 }
 
 ReadAheadStep FolderReadAhead::NewStep(ReadAheadStep::Kind kind) {
@@ -335,7 +338,7 @@ void FolderReadAhead::Push(ReadAheadStep&& step) {
   if (FConsumerWaiting) FProduced.notify_one();
 }
 
-void FolderReadAhead::ReadFolder(std::int32_t depth) {
+void FolderReadAhead::ReadFolder(std::int32_t depth, const struct stat* seen) {
   if (Leaving()) return;
   const std::string folder = WithoutSlash(FPath);
   if (FCriteria.IsSkipped(FPath, folder, FScratch)) return;
@@ -357,8 +360,13 @@ void FolderReadAhead::ReadFolder(std::int32_t depth) {
   if (!fd.Valid()) {
     open.error = errno;
   } else {
+    // A subfolder on its parent's device was looked at by name just before it was opened:
+    // that look names it. Locations and mount points are looked at through the descriptor.
+    const bool looked = seen && seen->st_ino != 0 && S_ISDIR(seen->st_mode) && !FFrames.empty() &&
+                        seen->st_dev == FFrames.back().dev;
     struct stat st;
-    if (::fstat(fd.Get(), &st) == 0) {
+    if (looked) st = *seen;
+    if (looked || ::fstat(fd.Get(), &st) == 0) {
       if (IsAncestor(st)) {  // the same folder again below itself
         open.error = ELOOP;
         fd.Reset();
@@ -483,7 +491,9 @@ void FolderReadAhead::ReadSubfolders(std::vector<std::string>& subdirs, std::int
         }
       }
     }
-    s.enter = stepDown && MayEnter(name);
+    struct stat seen;
+    seen.st_ino = 0;
+    s.enter = stepDown && MayEnter(name, seen);
     const bool enter = s.enter;
     s.name = name;
     Push(std::move(s));
@@ -493,7 +503,7 @@ void FolderReadAhead::ReadSubfolders(std::vector<std::string>& subdirs, std::int
     FPath += name;
     FPath += '/';
     std::string().swap(name);  // the name lives on in the path now
-    ReadFolder(depth);
+    ReadFolder(depth, &seen);
     FPath.resize(oldLen);
     --FDepthCounter;
   }
