@@ -42,15 +42,9 @@ bool IsPseudoFileSystem(int fd) {
   return fd >= 0 && ::fstatfs(fd, &info) == 0 && IsPseudoFileSystemType(info.f_type);
 }
 
-bool MayEnterFolder(int parentFd, const char* name, dev_t parentDev, dev_t onlyDevice,
-                    struct stat* seen) {
+bool MayEnterFolder(int parentFd, const char* name, dev_t parentDev, dev_t onlyDevice) {
   struct stat st {};
-  const bool read = ::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0;
-  if (seen) {
-    *seen = st;
-    if (!read) seen->st_ino = 0;
-  }
-  if (!read) return true;
+  if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return true;
   if (st.st_dev == parentDev) return true;
   if (onlyDevice != 0 && st.st_dev != onlyDevice) return false;
   // Another mount: look at its file system through a path descriptor, which mounts nothing.

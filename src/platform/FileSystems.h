@@ -4,7 +4,6 @@
 // sizes, and automounter points, which would mount remote shares just by being looked at.
 
 #include <sys/types.h>
-#include <sys/stat.h>
 
 namespace lw {
 
@@ -19,8 +18,6 @@ bool IsPseudoFileSystem(int fd);
 /// mount only when that is not a pseudo file system and, with `onlyDevice` non-zero, when it
 /// is on that device. Nothing is mounted by the look (an automounter point stays untouched).
 /// A folder whose status cannot be read is allowed (opening it reports the failure).
-/// `seen`, when given, receives the folder's status, or st_ino 0 when it could not be read.
-bool MayEnterFolder(int parentFd, const char* name, dev_t parentDev, dev_t onlyDevice,
-                    struct stat* seen = nullptr);
+bool MayEnterFolder(int parentFd, const char* name, dev_t parentDev, dev_t onlyDevice);
 
 }  // namespace lw

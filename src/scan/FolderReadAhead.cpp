@@ -262,8 +262,7 @@ bool FolderReadAhead::IsAncestor(const struct stat& st) const {
   return false;
 }
 
-bool FolderReadAhead::MayEnter(const std::string& name, struct stat& seen) {
-  seen.st_ino = 0;
+bool FolderReadAhead::MayEnter(const std::string& name) {
   if (!FSettings.SkipPseudoFileSystems && !FSettings.OneFileSystem) return true;
   if (FFrames.empty() || FFrames.back().dev == 0) return true;
   const std::shared_ptr<UniqueFd> dir = TopFd();
@@ -271,13 +270,11 @@ bool FolderReadAhead::MayEnter(const std::string& name, struct stat& seen) {
   const int fd = dir->Get();
   const dev_t only = FSettings.OneFileSystem ? FFrames.front().dev : 0;
   if (!FSettings.SkipPseudoFileSystems) {
-    if (::fstatat(fd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
-      seen.st_ino = 0;
-      return true;
-    }
-    return seen.st_dev == FFrames.back().dev || seen.st_dev == only;
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return true;
+    return st.st_dev == FFrames.back().dev || st.st_dev == only;
   }
-  return MayEnterFolder(fd, name.c_str(), FFrames.back().dev, only, &seen);
+  return MayEnterFolder(fd, name.c_str(), FFrames.back().dev, only);
 }
 
 ReadAheadStep FolderReadAhead::NewStep(ReadAheadStep::Kind kind) {
@@ -338,7 +335,7 @@ void FolderReadAhead::Push(ReadAheadStep&& step) {
   if (FConsumerWaiting) FProduced.notify_one();
 }
 
-void FolderReadAhead::ReadFolder(std::int32_t depth, const struct stat* seen) {
+void FolderReadAhead::ReadFolder(std::int32_t depth) {
   if (Leaving()) return;
   const std::string folder = WithoutSlash(FPath);
   if (FCriteria.IsSkipped(FPath, folder, FScratch)) return;
@@ -360,13 +357,8 @@ void FolderReadAhead::ReadFolder(std::int32_t depth, const struct stat* seen) {
   if (!fd.Valid()) {
     open.error = errno;
   } else {
-    // A subfolder on its parent's device was looked at by name just before it was opened:
-    // that look names it. Locations and mount points are looked at through the descriptor.
-    const bool looked = seen && seen->st_ino != 0 && S_ISDIR(seen->st_mode) && !FFrames.empty() &&
-                        seen->st_dev == FFrames.back().dev;
     struct stat st;
-    if (looked) st = *seen;
-    if (looked || ::fstat(fd.Get(), &st) == 0) {
+    if (::fstat(fd.Get(), &st) == 0) {
       if (IsAncestor(st)) {  // the same folder again below itself
         open.error = ELOOP;
         fd.Reset();
@@ -491,9 +483,7 @@ void FolderReadAhead::ReadSubfolders(std::vector<std::string>& subdirs, std::int
         }
       }
     }
-    struct stat seen;
-    seen.st_ino = 0;
-    s.enter = stepDown && MayEnter(name, seen);
+    s.enter = stepDown && MayEnter(name);
     const bool enter = s.enter;
     s.name = name;
     Push(std::move(s));
@@ -503,7 +493,7 @@ void FolderReadAhead::ReadSubfolders(std::vector<std::string>& subdirs, std::int
     FPath += name;
     FPath += '/';
     std::string().swap(name);  // the name lives on in the path now
-    ReadFolder(depth, &seen);
+    ReadFolder(depth);
     FPath.resize(oldLen);
     --FDepthCounter;
   }

@@ -132,8 +132,7 @@ class FolderReadAhead {
 
   // --- reader thread
   void Run();
-  /// `seen`: the folder's status as looked at by name before it was opened, if it was.
-  void ReadFolder(std::int32_t depth, const struct stat* seen = nullptr);
+  void ReadFolder(std::int32_t depth);
   void ReadEntries(const std::shared_ptr<UniqueFd>& fdRef, int fd, bool testFiles,
                    std::vector<std::string>* subdirs);
   void ReadSubfolders(std::vector<std::string>& subdirs, std::int32_t depth, const std::string& folder,
@@ -147,8 +146,7 @@ class FolderReadAhead {
   bool Leaving() const;
   std::shared_ptr<UniqueFd> TopFd();
   bool IsAncestor(const struct stat& st) const;
-  /// `seen` receives the folder's status when the look read it (st_ino 0 otherwise).
-  bool MayEnter(const std::string& name, struct stat& seen);
+  bool MayEnter(const std::string& name);
   ReadAheadStep NewStep(ReadAheadStep::Kind kind);
   std::shared_ptr<EntryChunk> NewChunk(const std::shared_ptr<UniqueFd>& fdRef, int fd);
   /// Lets go of a chunk; the second thread to do so puts it back for reuse.

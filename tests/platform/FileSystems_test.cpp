@@ -36,23 +36,5 @@ TEST(FileSystems, TheRootMayEnterEverythingButProc) {
   ::close(root);
 }
 
-// The walk takes a subfolder's identity from this look instead of reading it again after
-// opening the folder, so the status handed back must be the folder's own.
-TEST(FileSystems, TheLookHandsBackTheFolderStatus) {
-  const int root = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(root, 0);
-  struct stat rootSt {}, etc {}, seen {};
-  ASSERT_EQ(::fstat(root, &rootSt), 0);
-  ASSERT_EQ(::fstatat(root, "etc", &etc, AT_SYMLINK_NOFOLLOW), 0);
-  EXPECT_TRUE(MayEnterFolder(root, "etc", rootSt.st_dev, 0, &seen));
-  EXPECT_EQ(seen.st_ino, etc.st_ino);
-  EXPECT_EQ(seen.st_dev, etc.st_dev);
-  EXPECT_TRUE(S_ISDIR(seen.st_mode));
-  seen.st_ino = 1;
-  EXPECT_TRUE(MayEnterFolder(root, "gibt-es-nicht", rootSt.st_dev, 0, &seen));
-  EXPECT_EQ(seen.st_ino, 0u);  // nothing was read
-  ::close(root);
-}
-
 }  // namespace
 }  // namespace lw
