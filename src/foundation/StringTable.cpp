@@ -75,6 +75,19 @@ constexpr std::uint32_t kNotShared = UINT32_MAX;
 // Tables shorter than this are sorted on the calling thread alone.
 constexpr std::size_t kParallelSortMinRows = 20000;
 
+// Equal texts; most texts compared for sharing (names, dates) differ in their first eight
+// bytes, which are compared without a call.
+bool EqualBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() >= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data(), 8);
+    std::memcpy(&y, b.data(), 8);
+    if (x != y) return false;
+  }
+  return a == b;
+}
+
 std::uint32_t CountOf(const RowData* r) { return r->head & ~kArenaBit; }
 bool InArena(const RowData* r) { return (r->head & kArenaBit) != 0; }
 std::uint16_t* Ends(RowData* r) { return reinterpret_cast<std::uint16_t*>(r + 1); }
@@ -358,7 +371,7 @@ std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int
   // is still the very value to share: the shared string is made of `value` itself. A caller
   // that knows the value repeats the row before spares the comparison.
   const bool repeats = repeatsRowBefore && last.row >= 0 && last.row == row - 1;
-  if (repeats || (last.row >= 0 && last.row != row && LastText(last, col) == value)) {
+  if (repeats || (last.row >= 0 && last.row != row && EqualBytes(LastText(last, col), value))) {
     if (last.shared == kNotShared) {
       if (FShared.size() >= kNotShared - 1) return kNotShared;
       FShared.emplace_back(value);

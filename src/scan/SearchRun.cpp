@@ -351,6 +351,9 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
     // The clock behind the progress texts is looked at every 32nd file only.
     if (FLastReported < 0 || (FilesFoundProgress & 31) == 0) ReportProgress(FLastReported < 0, folder);
     if (!ListLayout()) return;
+    // The name was written by the thread that reads ahead: its bytes are fetched while the
+    // other columns are worked out.
+    __builtin_prefetch(entry.Name.data());
     ++FilesFoundProgress;
     // The row is put together in reusable buffers and stored in one piece.
     const int n = FColumnCount;
