@@ -219,6 +219,69 @@ MomentFormat::MomentFormat(std::string_view pattern, const FormatSettings& fs) {
     }
     i += run;
   }
+  for (const Part& p : FParts)
+    if (p.kind == Kind::Day || p.kind == Kind::Month || p.kind == Kind::Year4 || p.kind == Kind::Year2)
+      FUsesDate = true;
+  MakeFixed();
+}
+
+void MomentFormat::MakeFixed() {
+  std::string fixed;
+  std::vector<FixedField> fields;
+  for (const Part& p : FParts) {
+    if (fixed.size() > 200) return;
+    switch (p.kind) {
+      case Kind::Text:
+        fixed.append(FTexts, p.first, p.firstLength);
+        break;
+      case Kind::Choice:
+        return;
+      case Kind::Year4:
+        fields.push_back({p.kind, static_cast<std::uint8_t>(fixed.size())});
+        fixed += "0000";
+        break;
+      default:
+        if (p.kind != Kind::Year2 && p.digits != 2) return;
+        fields.push_back({p.kind, static_cast<std::uint8_t>(fixed.size())});
+        fixed += "00";
+        break;
+    }
+  }
+  FFixed = std::move(fixed);
+  FFixedFields = std::move(fields);
+}
+
+bool MomentFormat::AppendFixed(std::string& out, const LocalMoment& m) const {
+  // Values a fixed width cannot show (a year beyond 9999, a broken moment) take the general
+  // way, which writes them in full.
+  auto inRange = [](int v, int limit) { return static_cast<unsigned>(v) < static_cast<unsigned>(limit); };
+  if (!inRange(m.Year, 10000) || !inRange(m.Month, 100) || !inRange(m.Day, 100) || !inRange(m.Hour, 100) ||
+      !inRange(m.Minute, 100) || !inRange(m.Second, 100))
+    return false;
+  const std::size_t start = out.size();
+  out.append(FFixed);
+  char* p = out.data() + start;
+  auto two = [](char* at, int v) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+  };
+  for (const FixedField& f : FFixedFields) {
+    char* at = p + f.at;
+    switch (f.kind) {
+      case Kind::Day: two(at, m.Day); break;
+      case Kind::Month: two(at, m.Month); break;
+      case Kind::Year4:
+        two(at, m.Year / 100);
+        two(at + 2, m.Year % 100);
+        break;
+      case Kind::Year2: two(at, m.Year % 100); break;
+      case Kind::Hour: two(at, FTwelveHour ? (m.Hour % 12 == 0 ? 12 : m.Hour % 12) : m.Hour); break;
+      case Kind::Minute: two(at, m.Minute); break;
+      case Kind::Second: two(at, m.Second); break;
+      default: break;
+    }
+  }
+  return true;
 }
 
 std::uint16_t MomentFormat::Keep(std::string_view text) {
@@ -243,6 +306,7 @@ void MomentFormat::AddText(std::string_view text) {
 }
 
 void MomentFormat::Append(std::string& out, const LocalMoment& m) const {
+  if (!FFixed.empty() && AppendFixed(out, m)) return;
   // The text is put together on the stack and appended in one piece.
   char buf[64];
   std::size_t n = 0;

@@ -54,6 +54,8 @@ class MomentFormat {
   MomentFormat() = default;
   MomentFormat(std::string_view pattern, const FormatSettings& fs);
   void Append(std::string& out, const LocalMoment& m) const;
+  /// Whether the text shows any of the year, month and day (else those fields are not read).
+  bool UsesDate() const { return FUsesDate; }
 
  private:
   enum class Kind : std::uint8_t { Text, Choice, Day, Month, Year4, Year2, Hour, Minute, Second };
@@ -66,10 +68,22 @@ class MomentFormat {
   };
   void AddText(std::string_view text);
   std::uint16_t Keep(std::string_view text);
+  /// Prepares the fixed form where every field of the pattern has a fixed width.
+  void MakeFixed();
+  bool AppendFixed(std::string& out, const LocalMoment& m) const;
 
   std::vector<Part> FParts;
   std::string FTexts;
   bool FTwelveHour = false;
+  bool FUsesDate = false;
+  /// The fixed form: the whole text with zeros for the digits, and where each field's digits
+  /// go. Empty where a field's width varies (one-digit fields, the 12-hour texts).
+  std::string FFixed;
+  struct FixedField {
+    Kind kind;
+    std::uint8_t at;
+  };
+  std::vector<FixedField> FFixedFields;
 };
 
 /// Short date in the settings' short date format ("31.01.2024").

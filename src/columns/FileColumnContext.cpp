@@ -171,10 +171,8 @@ void FileColumnContext::BeginFile(std::string_view folder, const FileEntry& entr
   FFile.Folder = folder;
   FFile.Name = entry.Name;
   FFile.FullFileName = {};
-  const NameFacts facts = ScanName(entry.Name);
-  FNameAscii = facts.Ascii;
-  FFile.FileExt = facts.LastDot == std::string_view::npos ? std::string_view{}
-                                                          : std::string_view(entry.Name).substr(facts.LastDot);
+  FFile.FileExt = {};
+  FHaveNameFacts = false;
   FFile.DirFd = entry.DirFd >= 0 ? entry.DirFd : AT_FDCWD;
   FFile.OpenName = entry.DirFd >= 0 ? entry.Name.c_str() : FullFileName().c_str();
   FFile.Entry = &entry;
@@ -191,8 +189,19 @@ const std::string& FileColumnContext::FullFileName() {
   return FFullFileName;
 }
 
+void FileColumnContext::ScanNameFacts() {
+  if (FHaveNameFacts || FEntry == nullptr) return;
+  const NameFacts facts = ScanName(FEntry->Name);
+  FNameAscii = facts.Ascii;
+  FFile.FileExt = facts.LastDot == std::string_view::npos ? std::string_view{}
+                                                          : std::string_view(FEntry->Name).substr(facts.LastDot);
+  FHaveNameFacts = true;
+}
+
 bool FileColumnContext::NameIsValidUtf8() const {
-  return FNameAscii || (FEntry != nullptr && IsValidUtf8(FEntry->Name));
+  if (FEntry == nullptr) return true;
+  // The UTF-8 check starts with the ASCII test itself.
+  return FHaveNameFacts ? FNameAscii || IsValidUtf8(FEntry->Name) : IsValidUtf8(FEntry->Name);
 }
 
 void FileColumnContext::EndFile() {
@@ -279,34 +288,36 @@ bool FileColumnContext::LoadReader(IColumnReader& reader) {
 
 void FileColumnContext::TimeColumn(const FileTime& time, bool isDate, std::string& plainValue,
                                    std::string& value, bool wantPlain) {
-  const std::time_t t = static_cast<std::time_t>(time.Seconds);
   if (!FHaveMoment || FMomentSeconds != time.Seconds) {
-    LocalMoment m;
+    FHaveMoment = false;
+    const std::time_t t = static_cast<std::time_t>(time.Seconds);
     std::int64_t day = 0;
     std::int32_t second = 0;
     if (FLocalTimes.Split(t, day, second)) {
-      // A day with a steady offset: the moment by arithmetic alone.
-      CivilDate(day, m.Year, m.Month, m.Day);
-      m.Hour = second / 3600;
-      m.Minute = second / 60 % 60;
-      m.Second = second % 60;
+      // A day with a steady offset: the moment by arithmetic alone, its date when one is shown.
+      FMoment.Hour = second / 3600;
+      FMoment.Minute = second / 60 % 60;
+      FMoment.Second = second % 60;
+      FMomentDay = day;
+      FMomentHasDate = false;
     } else {
       std::tm tm{};
-      FHaveMoment = false;
       if (!FLocalTimes.Convert(t, tm)) return;
-      m = MomentOf(tm);
+      FMoment = MomentOf(tm);
+      FMomentHasDate = true;
     }
-    FMoment = m;
     FMomentSeconds = time.Seconds;
     FHaveMoment = true;
   }
-  const LocalMoment& m = FMoment;
-  if (isDate) {
-    FDateFormat.Append(value, m);
-    if (wantPlain) AppendIsoDate(plainValue, m);
-  } else {
-    FTimeFormat.Append(value, m);
-    if (wantPlain) AppendIsoTime(plainValue, m);
+  const MomentFormat& format = isDate ? FDateFormat : FTimeFormat;
+  if (!FMomentHasDate && (format.UsesDate() || (wantPlain && isDate))) {
+    CivilDate(FMomentDay, FMoment.Year, FMoment.Month, FMoment.Day);
+    FMomentHasDate = true;
+  }
+  format.Append(value, FMoment);
+  if (wantPlain) {
+    if (isDate) AppendIsoDate(plainValue, FMoment);
+    else AppendIsoTime(plainValue, FMoment);
   }
 }
 
@@ -385,10 +396,37 @@ bool FileColumnContext::Checksum(unsigned kind, std::string& value) {
   return true;
 }
 
+bool FileColumnContext::NeedsNameFacts(TFileSelType column) {
+  // The columns made of the walker's facts alone; every other one may look at the extension.
+  switch (column) {
+    case fstNone:
+    case fstFileNameNoExtReal:
+    case fstFileNameExtReal:
+    case fstDirReal:
+    case fstDirAndFileNameReal:
+    case fstDirRealDepth:
+    case fstFileSizeBytes:
+    case fstFileSizeBiggestUnit:
+    case fstFileCreateTime:
+    case fstFileCreateDate:
+    case fstFileModifyTime:
+    case fstFileModifyDate:
+    case fstFileAccessTime:
+    case fstFileAccessDate:
+    case fstFileAttrib:
+    case fstCounter:
+    case fstCounterZeros:
+      return false;
+    default:
+      return true;
+  }
+}
+
 void FileColumnContext::Compute(TFileSelType column, std::string& plainValue,
                                 std::string& value, bool wantPlain) {
   const FileEntry& e = *FEntry;
   const FormatSettings& fs = FSettings.Format;
+  if (!FHaveNameFacts && NeedsNameFacts(column)) ScanNameFacts();
   switch (column) {
     case fstNone:
       return;

@@ -92,10 +92,15 @@ class FileColumnContext {
   /// The facts of the current file as readers see them (its full path built on first use).
   const ColumnFile& File() {
     FullFileName();
+    ScanNameFacts();
     return FFile;
   }
 
  private:
+  /// The name's extension and whether it is ASCII, found in one pass over the name when a
+  /// column first needs them (most listings need neither).
+  void ScanNameFacts();
+  static bool NeedsNameFacts(TFileSelType column);
   bool LoadReader(IColumnReader& reader);
   IColumnReader* ReaderFor(TFileSelType column) const;
   void Compute(TFileSelType column, std::string& plainValue, std::string& value, bool wantPlain);
@@ -118,7 +123,8 @@ class FileColumnContext {
   const FileEntry* FEntry = nullptr;
   std::string FFullFileName;
   bool FHaveFullFileName = false;
-  bool FNameAscii = false;  ///< the name has no byte above 0x7F
+  bool FNameAscii = false;  ///< the name has no byte above 0x7F (with FHaveNameFacts)
+  bool FHaveNameFacts = false;
   /// A reader was loaded or a lazily computed value kept: EndFile has something to reset.
   bool FFileState = false;
   std::string FDisplayPath;
@@ -136,10 +142,13 @@ class FileColumnContext {
   /// The file times' local time, day by day (see LocalTimeCache).
   LocalTimeCache FLocalTimes;
   /// The last file time split into its local moment: a file's date and time columns (and
-  /// files saved in the same second) ask for the same one.
+  /// files saved in the same second) ask for the same one. Its date (year, month, day) is
+  /// worked out from the local day number only when a column shows it.
   std::int64_t FMomentSeconds = 0;
   LocalMoment FMoment;
+  std::int64_t FMomentDay = 0;
   bool FHaveMoment = false;
+  bool FMomentHasDate = false;
   MomentFormat FDateFormat, FTimeFormat;
   std::string FUnusedPlain;
   FileEntry FScratch;  // attribute look-ups reuse it

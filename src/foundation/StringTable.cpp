@@ -17,18 +17,19 @@
 
 namespace lw {
 
-// One row in one allocation: the header, one 32-bit descriptor per cell slot, then the texts
-// of the cells stored in the row itself, in cell order.
+// One row in one allocation: a 16-bit head, one 16-bit end per cell slot, then the bytes of
+// the cells in cell order. A cell's bytes run from the end of the slot before it (0 for the
+// first) to its own end. The head holds the number of slots and, in its high bit, the mark of
+// a row carved from the table's blocks, which is never freed on its own.
 //
-// Descriptor: kAbsent for an absent cell; the high bit set for a text kept in the table's
-// shared strings (the low 31 bits are its index); else the offset (bits 15..30) and length
-// (bits 0..14) of the text in the row's data.
-// The texts of a row never exceed kMaxInlineData bytes, so its size fits 16 bits; `inArena`
-// marks a row carved from the table's blocks, which is never freed on its own.
+// An end with its high bit clear closes a text kept in the row itself. With the high bit set
+// the cell's bytes are no text: none for an absent cell, four for the index of a text kept in
+// the table's shared strings. A row of eight short cells so takes 18 bytes besides its texts.
+// The bytes of a row never exceed kMaxRowData, so every end fits 15 bits: the texts kept in a
+// row are limited to kMaxInlineData together (further ones go to the shared strings), which
+// leaves room for a shared index in each of at most MaxCols slots.
 struct TStringTable::RowData {
-  std::uint32_t cellCount;
-  std::uint16_t dataSize;
-  std::uint16_t inArena;
+  std::uint16_t head;
 };
 
 // Blocks that AddRow carves rows from, one after the other: 64 KiB first, doubling up to
@@ -59,51 +60,111 @@ namespace {
 
 using RowData = TStringTable::RowData;
 
-constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
-constexpr std::uint32_t kSharedBit = 0x80000000u;
-constexpr std::size_t kMaxInlineLength = 0x7FFF;
-constexpr std::size_t kMaxInlineData = 0xFFFF;
+constexpr std::uint16_t kArenaBit = 0x8000;  // in the head
+constexpr std::uint16_t kRefBit = 0x8000;    // in an end: the cell's bytes are no text
+constexpr std::uint16_t kEndMask = 0x7FFF;
+constexpr std::size_t kMaxRowData = 0x7FFF;
+constexpr std::size_t kMaxCells = TStringTable::MaxCols;
+// A shared text's index in a row.
+constexpr std::size_t kRefBytes = sizeof(std::uint32_t);
+constexpr std::size_t kMaxInlineData = kMaxRowData - kMaxCells * kRefBytes;
+static_assert(kMaxCells * kRefBytes < kMaxRowData, "a row must have room for its references");
 // Values shorter than this are never shared: the reference would not save anything.
 constexpr std::size_t kMinSharedLength = 8;
 constexpr std::uint32_t kNotShared = UINT32_MAX;
 // Tables shorter than this are sorted on the calling thread alone.
 constexpr std::size_t kParallelSortMinRows = 20000;
 
-std::uint32_t* Descs(RowData* r) { return reinterpret_cast<std::uint32_t*>(r + 1); }
-const std::uint32_t* Descs(const RowData* r) {
-  return reinterpret_cast<const std::uint32_t*>(r + 1);
-}
-char* DataOf(RowData* r) { return reinterpret_cast<char*>(Descs(r) + r->cellCount); }
-const char* DataOf(const RowData* r) {
-  return reinterpret_cast<const char*>(Descs(r) + r->cellCount);
-}
-std::size_t RowBytes(std::uint32_t cells, std::uint32_t dataSize) {
-  return sizeof(RowData) + cells * sizeof(std::uint32_t) + dataSize;
-}
-std::size_t RowBytes(const RowData* r) { return RowBytes(r->cellCount, r->dataSize); }
-
-bool IsInline(std::uint32_t d) { return (d & kSharedBit) == 0; }
-std::uint32_t InlineOffset(std::uint32_t d) { return d >> 15; }
-std::uint32_t InlineLength(std::uint32_t d) { return d & 0x7FFF; }
-std::uint32_t MakeInline(std::size_t offset, std::size_t length) {
-  return static_cast<std::uint32_t>((offset << 15) | length);
+// Equal texts; most texts compared for sharing (names, dates) differ in their first eight
+// bytes, which are compared without a call.
+bool EqualBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() >= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data(), 8);
+    std::memcpy(&y, b.data(), 8);
+    if (x != y) return false;
+  }
+  return a == b;
 }
 
-RowData* AllocRow(std::uint32_t cells, std::uint32_t dataSize) {
+std::uint32_t CountOf(const RowData* r) { return r->head & ~kArenaBit; }
+bool InArena(const RowData* r) { return (r->head & kArenaBit) != 0; }
+std::uint16_t* Ends(RowData* r) { return reinterpret_cast<std::uint16_t*>(r + 1); }
+const std::uint16_t* Ends(const RowData* r) { return reinterpret_cast<const std::uint16_t*>(r + 1); }
+char* DataOf(RowData* r) { return reinterpret_cast<char*>(Ends(r) + CountOf(r)); }
+const char* DataOf(const RowData* r) { return reinterpret_cast<const char*>(Ends(r) + CountOf(r)); }
+std::size_t DataSizeOf(const RowData* r) {
+  const std::uint32_t n = CountOf(r);
+  return n == 0 ? 0 : Ends(r)[n - 1] & kEndMask;
+}
+std::size_t RowBytes(std::uint32_t cells, std::size_t dataSize) {
+  return sizeof(RowData) + cells * sizeof(std::uint16_t) + dataSize;
+}
+std::size_t RowBytes(const RowData* r) { return RowBytes(CountOf(r), DataSizeOf(r)); }
+
+// One cell slot of a row: where its bytes are and whether they are a text.
+struct Slot {
+  std::uint32_t begin, end;
+  bool ref;
+  bool Absent() const { return ref && begin == end; }
+  std::uint32_t Bytes() const { return end - begin; }
+};
+Slot SlotOf(const RowData* r, std::uint32_t i) {
+  const std::uint16_t* e = Ends(r);
+  const std::uint32_t begin = i == 0 ? 0u : static_cast<std::uint32_t>(e[i - 1] & kEndMask);
+  return {begin, static_cast<std::uint32_t>(e[i] & kEndMask), (e[i] & kRefBit) != 0};
+}
+std::uint32_t SharedIndexOf(const RowData* r, const Slot& s) {
+  std::uint32_t index;
+  std::memcpy(&index, DataOf(r) + s.begin, sizeof index);
+  return index;
+}
+
+// Fills the slots of a new row one after the other (its head set).
+class RowWriter {
+ public:
+  explicit RowWriter(RowData* r) : FEnds(Ends(r)), FData(DataOf(r)) {}
+  void Absent() { FEnds[FSlot++] = End(kRefBit); }
+  void Text(std::string_view v) {
+    if (!v.empty()) std::memcpy(FData + FOffset, v.data(), v.size());
+    FOffset += v.size();
+    FEnds[FSlot++] = End(0);
+  }
+  void Shared(std::uint32_t index) {
+    std::memcpy(FData + FOffset, &index, sizeof index);
+    FOffset += sizeof index;
+    FEnds[FSlot++] = End(kRefBit);
+  }
+  /// Slot `i` of another row as it is.
+  void Copy(const RowData* from, std::uint32_t i) {
+    const Slot s = SlotOf(from, i);
+    if (s.Bytes() != 0) std::memcpy(FData + FOffset, DataOf(from) + s.begin, s.Bytes());
+    FOffset += s.Bytes();
+    FEnds[FSlot++] = End(s.ref ? kRefBit : 0);
+  }
+
+ private:
+  std::uint16_t End(std::uint16_t flag) const { return static_cast<std::uint16_t>(FOffset | flag); }
+  std::uint16_t* FEnds;
+  char* FData;
+  std::size_t FOffset = 0;
+  std::uint32_t FSlot = 0;
+};
+
+RowData* AllocRow(std::uint32_t cells, std::size_t dataSize) {
   void* p = std::malloc(RowBytes(cells, dataSize));
   if (!p) throw std::bad_alloc();
   RowData* r = static_cast<RowData*>(p);
-  r->cellCount = cells;
-  r->dataSize = static_cast<std::uint16_t>(dataSize);
-  r->inArena = 0;
+  r->head = static_cast<std::uint16_t>(cells);
   return r;
 }
 
 RowData* CopyRow(const RowData* r) {
   if (!r) return nullptr;
-  RowData* copy = AllocRow(r->cellCount, r->dataSize);
+  RowData* copy = AllocRow(CountOf(r), DataSizeOf(r));
   std::memcpy(copy, r, RowBytes(r));
-  copy->inArena = 0;
+  copy->head = static_cast<std::uint16_t>(CountOf(r));
   return copy;
 }
 
@@ -175,7 +236,8 @@ void AppendCsvField(std::string& out, std::string_view text, char sep, char quot
 }  // namespace
 
 void* TStringTable::RowArena::Allocate(std::size_t bytes) {
-  bytes = (bytes + 7) & ~std::size_t{7};
+  // Rows are read 16 bits at a time: two-byte steps keep them aligned.
+  bytes = (bytes + 1) & ~std::size_t{1};
   if (blocks.empty() || used + bytes > blocks.back().size) {
     const std::size_t size = blocks.empty() ? kFirstBlock : std::min(kHugeBlock, blocks.back().size * 2);
     void* p = AllocateBigBlock(size);
@@ -192,14 +254,12 @@ RowData* TStringTable::NewRow(std::uint32_t cells, std::uint32_t dataSize) {
   if (!FArena) FArena = std::make_unique<RowArena>();
   if (FArena->closed || bytes > kMaxArenaRow) return AllocRow(cells, dataSize);
   RowData* r = static_cast<RowData*>(FArena->Allocate(bytes));
-  r->cellCount = cells;
-  r->dataSize = static_cast<std::uint16_t>(dataSize);
-  r->inArena = 1;
+  r->head = static_cast<std::uint16_t>(cells | kArenaBit);
   return r;
 }
 
 void TStringTable::FreeRow(RowData* row) {
-  if (row && !row->inArena) std::free(row);
+  if (row && !InArena(row)) std::free(row);
 }
 
 void TStringTable::LeaveArena() {
@@ -210,7 +270,7 @@ void TStringTable::LeaveArena() {
   auto address = [](const RowData* r) { return reinterpret_cast<std::uintptr_t>(r); };
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < FRows.size(); ++i)
-    if (FRows[i] && FRows[i]->inArena) order.push_back(i);
+    if (FRows[i] && InArena(FRows[i])) order.push_back(i);
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return address(FRows[a]) < address(FRows[b]); });
   std::vector<RowArena::Block*> blocks;
@@ -237,20 +297,20 @@ void TStringTable::LeaveArena() {
 // --- Row view
 
 int TStringTable::Row::CellCount() const {
-  return FData ? static_cast<int>(FData->cellCount) : 0;
+  return FData ? static_cast<int>(CountOf(FData)) : 0;
 }
 
 bool TStringTable::Row::HasCell(int col) const {
-  return FData && col >= 0 && static_cast<std::uint32_t>(col) < FData->cellCount &&
-         Descs(FData)[col] != kAbsent;
+  return FData && col >= 0 && static_cast<std::uint32_t>(col) < CountOf(FData) &&
+         !SlotOf(FData, static_cast<std::uint32_t>(col)).Absent();
 }
 
 std::string_view TStringTable::Row::Cell(int col, std::string_view def) const {
-  if (!FData || col < 0 || static_cast<std::uint32_t>(col) >= FData->cellCount) return def;
-  const std::uint32_t d = Descs(FData)[col];
-  if (d == kAbsent) return def;
-  if (!IsInline(d)) return FTable->SharedText(d & ~kSharedBit);
-  return std::string_view(DataOf(FData) + InlineOffset(d), InlineLength(d));
+  if (!FData || col < 0 || static_cast<std::uint32_t>(col) >= CountOf(FData)) return def;
+  const Slot s = SlotOf(FData, static_cast<std::uint32_t>(col));
+  if (!s.ref) return std::string_view(DataOf(FData) + s.begin, s.Bytes());
+  if (s.begin == s.end) return def;
+  return FTable->SharedText(SharedIndexOf(FData, s));
 }
 
 // --- construction
@@ -294,23 +354,26 @@ std::string_view TStringTable::LastText(const LastValue& last, int col) const {
   if (last.shared != kNotShared) return FShared[last.shared];
   if (static_cast<std::uint64_t>(last.row) >= FRows.size()) return {};
   const RowData* r = FRows[static_cast<std::size_t>(last.row)];
-  if (!r || static_cast<std::uint32_t>(col) >= r->cellCount) return {};
-  const std::uint32_t d = Descs(r)[col];
-  if (d == kAbsent) return {};
-  if (!IsInline(d)) return FShared[d & ~kSharedBit];
-  return std::string_view(DataOf(r) + InlineOffset(d), InlineLength(d));
+  if (!r || static_cast<std::uint32_t>(col) >= CountOf(r)) return {};
+  const Slot s = SlotOf(r, static_cast<std::uint32_t>(col));
+  if (!s.ref) return std::string_view(DataOf(r) + s.begin, s.Bytes());
+  if (s.begin == s.end) return {};
+  return FShared[SharedIndexOf(r, s)];
 }
 
-std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int64_t row) {
+std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int64_t row,
+                                      bool repeatsRowBefore) {
   if (value.size() < kMinSharedLength) return kNotShared;
   if (FLast.size() <= static_cast<std::size_t>(col)) FLast.resize(static_cast<std::size_t>(col) + 1);
   LastValue& last = FLast[static_cast<std::size_t>(col)];
   // The last value is read where it is kept (its shared string, or its row's cell) rather
   // than copied for every cell. Should that row have changed meanwhile, a text that matches
-  // is still the very value to share: the shared string is made of `value` itself.
-  if (last.row >= 0 && last.row != row && LastText(last, col) == value) {
+  // is still the very value to share: the shared string is made of `value` itself. A caller
+  // that knows the value repeats the row before spares the comparison.
+  const bool repeats = repeatsRowBefore && last.row >= 0 && last.row == row - 1;
+  if (repeats || (last.row >= 0 && last.row != row && EqualBytes(LastText(last, col), value))) {
     if (last.shared == kNotShared) {
-      if (FShared.size() >= kSharedBit - 1) return kNotShared;
+      if (FShared.size() >= kNotShared - 1) return kNotShared;
       FShared.emplace_back(value);
       last.shared = static_cast<std::uint32_t>(FShared.size() - 1);
     }
@@ -325,84 +388,61 @@ std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int
 void TStringTable::SetCellData(RowData*& row, int col, std::string_view value,
                                std::uint32_t sharedIndex) {
   const std::uint32_t ucol = static_cast<std::uint32_t>(col);
-  const std::uint32_t oldCount = row ? row->cellCount : 0;
+  const std::uint32_t oldCount = row ? CountOf(row) : 0;
   const std::uint32_t newCount = std::max(oldCount, ucol + 1);
-  const std::uint32_t oldData = row ? row->dataSize : 0;
+  const std::size_t oldData = row ? DataSizeOf(row) : 0;
+  const std::size_t otherData = oldData - (ucol < oldCount ? SlotOf(row, ucol).Bytes() : 0);
 
-  // Texts that do not fit the row's compact references go to the shared strings.
-  if (sharedIndex == kNotShared &&
-      (value.size() > kMaxInlineLength || oldData + value.size() > kMaxInlineData)) {
+  // Texts that do not fit the row go to the shared strings.
+  if (sharedIndex == kNotShared && otherData + value.size() > kMaxInlineData) {
     FShared.emplace_back(value);
     sharedIndex = static_cast<std::uint32_t>(FShared.size() - 1);
   }
   const bool inlineValue = sharedIndex == kNotShared;
+  const std::size_t cellBytes = inlineValue ? value.size() : kRefBytes;
 
   // Appending a cell behind the last one: grow the row in place.
   if (ucol >= oldCount) {
     const std::uint32_t added = newCount - oldCount;
-    const std::uint32_t newData = oldData + (inlineValue ? static_cast<std::uint32_t>(value.size()) : 0);
-    void* p = std::realloc(row, RowBytes(newCount, newData));
+    void* p = std::realloc(row, RowBytes(newCount, oldData + cellBytes));
     if (!p) throw std::bad_alloc();
     RowData* r = static_cast<RowData*>(p);
-    if (oldCount == 0 && oldData == 0 && row == nullptr) {
-      r->cellCount = 0;
-      r->dataSize = 0;
-      r->inArena = 0;
-    }
-    char* oldDataPtr = reinterpret_cast<char*>(Descs(r) + oldCount);
-    std::memmove(oldDataPtr + added * sizeof(std::uint32_t), oldDataPtr, oldData);
-    r->cellCount = newCount;
-    std::uint32_t* d = Descs(r);
-    for (std::uint32_t i = oldCount; i < newCount; ++i) d[i] = kAbsent;
+    char* oldDataPtr = reinterpret_cast<char*>(Ends(r) + oldCount);
+    std::memmove(oldDataPtr + added * sizeof(std::uint16_t), oldDataPtr, oldData);
+    r->head = static_cast<std::uint16_t>(newCount);
+    std::uint16_t* ends = Ends(r);
+    for (std::uint32_t i = oldCount; i < ucol; ++i) ends[i] = static_cast<std::uint16_t>(oldData | kRefBit);
+    char* out = DataOf(r) + oldData;
     if (inlineValue) {
-      std::memcpy(DataOf(r) + oldData, value.data(), value.size());
-      d[ucol] = MakeInline(oldData, value.size());
+      if (!value.empty()) std::memcpy(out, value.data(), value.size());
+      ends[ucol] = static_cast<std::uint16_t>(oldData + cellBytes);
     } else {
-      d[ucol] = sharedIndex | kSharedBit;
+      std::memcpy(out, &sharedIndex, kRefBytes);
+      ends[ucol] = static_cast<std::uint16_t>((oldData + cellBytes) | kRefBit);
     }
-    r->dataSize = static_cast<std::uint16_t>(newData);
     row = r;
     return;
   }
 
-  // Replacing a cell: rebuild the row with its texts packed in cell order.
-  const std::uint32_t* od = Descs(row);
-  std::size_t newData = inlineValue ? value.size() : 0;
-  for (std::uint32_t i = 0; i < oldCount; ++i)
-    if (i != ucol && od[i] != kAbsent && IsInline(od[i])) newData += InlineLength(od[i]);
-  RowData* r = AllocRow(newCount, static_cast<std::uint32_t>(newData));
-  std::uint32_t* nd = Descs(r);
-  char* out = DataOf(r);
-  std::size_t offset = 0;
+  // Replacing a cell: rebuild the row.
+  RowData* r = AllocRow(newCount, otherData + cellBytes);
+  RowWriter out(r);
   for (std::uint32_t i = 0; i < newCount; ++i) {
-    if (i == ucol) {
-      if (inlineValue) {
-        std::memcpy(out + offset, value.data(), value.size());
-        nd[i] = MakeInline(offset, value.size());
-        offset += value.size();
-      } else {
-        nd[i] = sharedIndex | kSharedBit;
-      }
-    } else if (od[i] == kAbsent || !IsInline(od[i])) {
-      nd[i] = od[i];
-    } else {
-      const std::uint32_t len = InlineLength(od[i]);
-      std::memcpy(out + offset, DataOf(row) + InlineOffset(od[i]), len);
-      nd[i] = MakeInline(offset, len);
-      offset += len;
-    }
+    if (i != ucol) out.Copy(row, i);
+    else if (inlineValue) out.Text(value);
+    else out.Shared(sharedIndex);
   }
   FreeRow(row);
   row = r;
 }
 
 void TStringTable::SetCell(int col, std::int64_t row, std::string_view value) {
-  if (col < 0 || row < 0) return;
+  if (col < 0 || col >= MaxCols || row < 0) return;
   if (static_cast<std::uint64_t>(row) >= FRows.size())
     FRows.resize(static_cast<std::size_t>(row) + 1, nullptr);
   // A view into the row being changed would not survive the change.
   std::string copy;
-  if (const RowData* r = FRows[static_cast<std::size_t>(row)]; r && r->inArena) {
+  if (const RowData* r = FRows[static_cast<std::size_t>(row)]; r && InArena(r)) {
     // Rows of the blocks cannot grow: all of them move out first, which may move the text
     // `value` looks at too.
     copy.assign(value);
@@ -416,7 +456,7 @@ void TStringTable::SetCell(int col, std::int64_t row, std::string_view value) {
       value = copy;
     }
   }
-  const std::uint32_t shared = ShareValue(col, value, row);
+  const std::uint32_t shared = ShareValue(col, value, row, false);
   SetCellData(FRows[static_cast<std::size_t>(row)], col, value, shared);
   if (col + 1 > FColCount) FColCount = col + 1;
 }
@@ -468,12 +508,13 @@ std::int64_t TStringTable::Add(const std::vector<std::string_view>& values) {
   return row;
 }
 
-std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view>> values) {
+std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view>> values,
+                                  std::uint32_t repeatsRowBefore) {
   const std::int64_t row = RowCount();
-  const auto count = static_cast<std::uint32_t>(values.size());
+  const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(values.size(), kMaxCells));
   // Where each cell goes: absent, a shared string (its index), or the row's own data.
-  constexpr std::uint32_t kCellAbsent = kAbsent;
-  constexpr std::uint32_t kCellInline = kAbsent - 1;  // above every shared index
+  constexpr std::uint32_t kCellAbsent = kNotShared;
+  constexpr std::uint32_t kCellInline = kNotShared - 1;  // above every shared index
   std::uint32_t stackPlaces[32];
   std::vector<std::uint32_t> heapPlaces;
   std::uint32_t* places = stackPlaces;
@@ -481,37 +522,34 @@ std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view
     heapPlaces.resize(count);
     places = heapPlaces.data();
   }
-  std::size_t data = 0;
+  std::size_t inlineData = 0, data = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!values[i]) {
       places[i] = kCellAbsent;
       continue;
     }
     const std::string_view v = *values[i];
-    std::uint32_t sharedIndex = ShareValue(static_cast<int>(i), v, row);
-    if (sharedIndex == kNotShared &&
-        (v.size() > kMaxInlineLength || data + v.size() > kMaxInlineData)) {
+    const bool repeats = i < 32 && (repeatsRowBefore >> i & 1u) != 0;
+    std::uint32_t sharedIndex = ShareValue(static_cast<int>(i), v, row, repeats);
+    if (sharedIndex == kNotShared && inlineData + v.size() > kMaxInlineData) {
       FShared.emplace_back(v);
       sharedIndex = static_cast<std::uint32_t>(FShared.size() - 1);
     }
-    places[i] = sharedIndex == kNotShared ? kCellInline : sharedIndex;
-    if (sharedIndex == kNotShared) data += v.size();
+    if (sharedIndex == kNotShared) {
+      places[i] = kCellInline;
+      inlineData += v.size();
+      data += v.size();
+    } else {
+      places[i] = sharedIndex;
+      data += kRefBytes;
+    }
   }
   RowData* r = NewRow(count, static_cast<std::uint32_t>(data));
-  std::uint32_t* d = Descs(r);
-  char* out = DataOf(r);
-  std::size_t offset = 0;
+  RowWriter out(r);
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (places[i] == kCellAbsent) {
-      d[i] = kAbsent;
-    } else if (places[i] != kCellInline) {
-      d[i] = places[i] | kSharedBit;
-    } else {
-      const std::string_view v = *values[i];
-      if (!v.empty()) std::memcpy(out + offset, v.data(), v.size());
-      d[i] = MakeInline(offset, v.size());
-      offset += v.size();
-    }
+    if (places[i] == kCellAbsent) out.Absent();
+    else if (places[i] == kCellInline) out.Text(*values[i]);
+    else out.Shared(places[i]);
   }
   FRows.push_back(r);
   if (static_cast<int>(count) > FColCount) FColCount = static_cast<int>(count);
@@ -523,24 +561,11 @@ void TStringTable::DeleteCol(int col) {
   LeaveArena();  // rare; the rows are rebuilt anyway
   const std::uint32_t ucol = static_cast<std::uint32_t>(col);
   for (RowData*& r : FRows) {
-    if (!r || r->cellCount <= ucol) continue;
-    const std::uint32_t* od = Descs(r);
-    const std::uint32_t removed =
-        od[ucol] != kAbsent && IsInline(od[ucol]) ? InlineLength(od[ucol]) : 0;
-    RowData* n = AllocRow(r->cellCount - 1, r->dataSize - removed);
-    std::uint32_t* nd = Descs(n);
-    std::size_t offset = 0;
-    for (std::uint32_t i = 0, j = 0; i < r->cellCount; ++i) {
-      if (i == ucol) continue;
-      if (od[i] == kAbsent || !IsInline(od[i])) {
-        nd[j++] = od[i];
-        continue;
-      }
-      const std::uint32_t len = InlineLength(od[i]);
-      std::memcpy(DataOf(n) + offset, DataOf(r) + InlineOffset(od[i]), len);
-      nd[j++] = MakeInline(offset, len);
-      offset += len;
-    }
+    if (!r || CountOf(r) <= ucol) continue;
+    RowData* n = AllocRow(CountOf(r) - 1, DataSizeOf(r) - SlotOf(r, ucol).Bytes());
+    RowWriter out(n);
+    for (std::uint32_t i = 0; i < CountOf(r); ++i)
+      if (i != ucol) out.Copy(r, i);
     FreeRow(r);
     r = n;
   }
@@ -551,6 +576,8 @@ void TStringTable::DeleteRow(std::int64_t row) {
   if (row < 0 || static_cast<std::uint64_t>(row) >= FRows.size()) return;
   FreeRow(FRows[static_cast<std::size_t>(row)]);
   FRows.erase(FRows.begin() + row);
+  // The rows behind it moved: the last values' rows no longer say where they are.
+  FLast.clear();
 }
 
 // --- searching
@@ -987,13 +1014,15 @@ void TStringTable::Sort(const std::vector<int>& columns, TNullOrder nullOrder, b
   std::vector<RowData*, BigBlockAllocator<RowData*>> sorted(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = FRows[order[i]];
   std::copy(sorted.begin(), sorted.end(), FRows.begin());
+  // The rows moved: the last values' rows no longer say where they are.
+  FLast.clear();
 }
 
 std::size_t TStringTable::MemoryUsage() const {
   // Allocations are counted with a typical allocator overhead of 16 bytes each.
   std::size_t bytes = FRows.capacity() * sizeof(RowData*);
   for (const RowData* r : FRows)
-    if (r && !r->inArena) bytes += (RowBytes(r) + 16 + 15) / 16 * 16;
+    if (r && !InArena(r)) bytes += (RowBytes(r) + 16 + 15) / 16 * 16;
   if (FArena)
     for (const RowArena::Block& b : FArena->blocks) bytes += b.size;
   bytes += FShared.size() * sizeof(std::string);

@@ -3,8 +3,8 @@
 // per file or folder) among others. Rows and cells may be absent; absent ones read as the
 // caller's default.
 //
-// Memory: a row is one allocation holding all its cells, so a cell costs 4 bytes plus its
-// text, and absent cells at the end of a row cost nothing. A value that repeats the value the
+// Memory: a row is one allocation holding all its cells, so a cell costs 2 bytes plus its
+// text, and absent cells at the end of a row cost nothing. A row has at most MaxCols cells. A value that repeats the value the
 // same column got last (the folder of consecutive file rows) is stored once and shared. Views
 // returned by GetCell stay valid until the table is next changed.
 //
@@ -54,6 +54,9 @@ class TStringTable {
     const RowData* FData = nullptr;
   };
 
+  /// The most cells a row can have; cells beyond are ignored as negative indexes are.
+  static constexpr int MaxCols = 4096;
+
   TStringTable();
   ~TStringTable();
   TStringTable(const TStringTable&) = delete;
@@ -81,7 +84,7 @@ class TStringTable {
   int ColCount() const { return FColCount; }
 
   /// Stores `value` in the cell, appending absent rows up to `row` and absent cells up to
-  /// `col` as needed. Negative indexes are ignored.
+  /// `col` as needed. Negative indexes and columns from MaxCols on are ignored.
   void SetCell(int col, std::int64_t row, std::string_view value);
   /// The cell's text, or `def` when the row, the cell or the index does not exist (negative
   /// indexes included).
@@ -103,8 +106,11 @@ class TStringTable {
   std::int64_t Add(const std::vector<std::string_view>& values);
   /// Appends a row in one allocation: cell i holds values[i], or is absent where values[i] is
   /// empty-handed (std::nullopt). Returns the new row's index. The fast way to fill a table
-  /// row by row.
-  std::int64_t AddRow(std::span<const std::optional<std::string_view>> values);
+  /// row by row. Bit i of `repeatsRowBefore` (i < 32) tells that values[i] is the very text
+  /// the row before holds in column i (the folder of a folder's files): it is then shared
+  /// without being compared.
+  std::int64_t AddRow(std::span<const std::optional<std::string_view>> values,
+                      std::uint32_t repeatsRowBefore = 0);
   /// Removes column `col` from every row that has it (later cells move left). A negative
   /// `col` does nothing; ColCount stays.
   void DeleteCol(int col);
@@ -160,7 +166,7 @@ class TStringTable {
  private:
   struct SharedString;
   void SetCellData(RowData*& row, int col, std::string_view value, std::uint32_t sharedIndex);
-  std::uint32_t ShareValue(int col, std::string_view value, std::int64_t row);
+  std::uint32_t ShareValue(int col, std::string_view value, std::int64_t row, bool repeatsRowBefore);
   std::string_view SharedText(std::uint32_t index) const;
   friend class Row;
 

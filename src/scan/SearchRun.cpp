@@ -233,6 +233,9 @@ bool TSearchRun::StartSearch() {
   ActFolder = nullptr;
   DefaultFillWidthCol = 0;
   FLastReported = -1;
+  FFolderChanged = true;
+  FLastFolder = nullptr;
+  FLastFileRow = -1;
   FolderErrors.clear();
   for (TDirFolder* f : FoldersToList) f->FSubDirsListed = 0;
   TreeEmptySymbol.assign(CodePoints(Settings.TreeLevelSymbol), ' ');
@@ -348,6 +351,9 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
     // The clock behind the progress texts is looked at every 32nd file only.
     if (FLastReported < 0 || (FilesFoundProgress & 31) == 0) ReportProgress(FLastReported < 0, folder);
     if (!ListLayout()) return;
+    // The name was written by the thread that reads ahead: its bytes are fetched while the
+    // other columns are worked out.
+    __builtin_prefetch(entry.Name.data());
     ++FilesFoundProgress;
     // The row is put together in reusable buffers and stored in one piece.
     const int n = FColumnCount;
@@ -404,7 +410,14 @@ void TSearchRun::FileFound(TFindFile&, const std::string& folder, FileEntry& ent
     if (HasExtraFileNameCol || !FContext->NameIsValidUtf8()) FRowViews[sortKeyCol + 1] = entry.Name;
     std::size_t used = total;
     while (used > 0 && !FRowViews[used - 1]) --used;
-    Row = Files.AddRow(std::span(FRowViews).first(used));
+    // The walk passes one folder text for all files of a folder and reports a new folder
+    // before its files: while no folder event came, the row before (this run's last file row)
+    // has the same folder, and the table need not compare it.
+    const bool sameFolder = !FFolderChanged && &folder == FLastFolder && FLastFileRow == Files.RowCount() - 1;
+    Row = Files.AddRow(std::span(FRowViews).first(used), sameFolder ? 1u << ColPath : 0u);
+    FLastFolder = &folder;
+    FLastFileRow = Row;
+    FFolderChanged = false;
     if (FChecksums) {
       const ColumnFile& file = FContext->File();
       FChecksums->Add(Row, file.DirFd, file.OpenName, FChecksumKinds);
@@ -442,6 +455,7 @@ void TSearchRun::FinishChecksums() {
 }
 
 void TSearchRun::NewFolder(TFindFile& ff, const std::string& folder, bool& skip) {
+  FFolderChanged = true;
   ReportProgress(false, folder);
   const TFolderInfo* node = ff.ActFolder();
   if ((node && !node->FVisible) || !FolderRows()) return;
@@ -456,6 +470,7 @@ void TSearchRun::NewFolder(TFindFile& ff, const std::string& folder, bool& skip)
 }
 
 void TSearchRun::FilesListed(TFindFile& ff, const std::string& folder) {
+  FFolderChanged = true;
   TFolderInfo* node = ff.ActFolder();
   if (!node || !node->FVisible) return;
   if (ListLayout()) {

@@ -221,6 +221,10 @@ class TSearchRun {
   // One file's row before it is stored (buffers kept from file to file).
   std::vector<std::string> FCells;
   std::vector<std::optional<std::string_view>> FRowViews;
+  // The folder of the last file row and whether a folder event came since.
+  const std::string* FLastFolder = nullptr;
+  std::int64_t FLastFileRow = -1;
+  bool FFolderChanged = true;
   int FColumnCount = 0;
   bool FSortColumnChosen = false;
   bool FUsedPlainSortKey = false;

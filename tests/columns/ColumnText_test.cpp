@@ -67,6 +67,37 @@ TEST(ColumnText, DatesAndTimes) {
   EXPECT_EQ(out, "5.1.24 um 14");
 }
 
+// Patterns whose fields all have a fixed width are written by putting digits into the
+// pattern's text; values that do not fit that width must come out as the general way writes
+// them.
+TEST(ColumnText, FixedWidthPatternsMatchTheGeneralForm) {
+  FormatSettings fs = FormatSettings::German();
+  struct Case {
+    const char* pattern;
+    LocalMoment m;
+    const char* text;
+  } cases[] = {
+      {"dd/mm/yyyy", {2024, 1, 5, 0, 0, 0}, "05.01.2024"},
+      {"dd/mm/yyyy", {999, 12, 31, 0, 0, 0}, "31.12.0999"},
+      {"dd/mm/yyyy", {12345, 1, 1, 0, 0, 0}, "01.01.12345"},  // wider than four digits
+      {"dd/mm/yyyy", {-5, 1, 1, 0, 0, 0}, "01.01.-0005"},
+      {"hh:nn:ss", {2024, 1, 5, 0, 0, 0}, "00:00:00"},
+      {"hh:nn:ss", {2024, 1, 5, 23, 59, 59}, "23:59:59"},
+      {"yy-mm-dd hh", {2005, 7, 9, 8, 0, 0}, "05-07-09 08"},
+      {"'am' hh:nn", {2024, 1, 5, 14, 3, 0}, "am 14:03"},
+      {"\"ampm\" hh:nn", {2024, 1, 5, 0, 3, 0}, "ampm 12:03"},  // 12-hour clock, no AM/PM text
+      {"d/m/yyyy", {2024, 1, 5, 0, 0, 0}, "5.1.2024"},            // widths vary
+      {"hh:nn ampm", {2024, 1, 5, 14, 3, 0}, "02:03 PM"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    MomentFormat(c.pattern, fs).Append(out, c.m);
+    EXPECT_EQ(out, std::string("x") + c.text) << c.pattern;
+  }
+  EXPECT_TRUE(MomentFormat("dd/mm/yyyy", fs).UsesDate());
+  EXPECT_FALSE(MomentFormat("hh:nn:ss", fs).UsesDate());
+}
+
 TEST(ColumnText, Crc32KeepsAtLeastFourDigits) {
   EXPECT_EQ(Crc32Text(0), "0000");
   EXPECT_EQ(Crc32Text(0xABCu), "0ABC");

@@ -388,5 +388,77 @@ TEST(StringTableTest, RowsAddedInBlocksSurviveEveryKindOfChange) {
   EXPECT_GT(moved.MemoryUsage(), 5000u * 20);
 }
 
+// Rows at their limits: the most cells a row can have, texts that fill a row's room so that
+// later cells and shared values must go elsewhere, and cells replaced in such rows.
+TEST(StringTableTest, RowsAtTheirLimitsReadBack) {
+  constexpr int kMax = TStringTable::MaxCols;
+  TStringTable t;
+  std::vector<std::string> texts;
+  for (int c = 0; c < kMax + 3; ++c) texts.push_back("cell " + std::to_string(c) + " of the row");
+  std::vector<std::optional<std::string_view>> views(texts.begin(), texts.end());
+  // Two equal rows: the second one's cells are all shared references.
+  t.AddRow(views);
+  t.AddRow(views);
+  EXPECT_EQ(t.ColCount(), kMax);  // cells beyond the limit are not stored
+  t.SetCell(kMax, 0, "ignored");
+  EXPECT_EQ(t.GetLine(0).CellCount(), kMax);
+  // Long texts: the first fills most of the row's room, the next ones no longer fit in it.
+  const std::string big(12000, 'b'), bigger(9000, 'c'), huge(40000, 'h');
+  views[1] = big;
+  views[2] = bigger;
+  views[3] = huge;
+  t.AddRow(views);
+  // Cells replaced and appended in rows of the blocks and in rows of their own.
+  t.SetCell(5, 1, bigger);
+  t.SetCell(6, 2, big);
+  t.SetCell(kMax - 1, 2, "");
+  t.Add({"a", std::string_view(huge), "c"});
+  t.SetCell(7, 3, big);
+  t.SetCell(1, 3, "short");
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < kMax; ++c) {
+      std::string expected = texts[static_cast<std::size_t>(c)];
+      if (r == 2 && c == 1) expected = big;
+      if (r == 2 && c == 2) expected = bigger;
+      if (r == 2 && c == 3) expected = huge;
+      if (r == 1 && c == 5) expected = bigger;
+      if (r == 2 && c == 6) expected = big;
+      if (r == 2 && c == kMax - 1) expected.clear();
+      ASSERT_EQ(t.GetCell(c, r), expected) << r << "/" << c;
+    }
+  const std::vector<std::string> row3 = {"a", "short", "c", "<none>", "<none>", "<none>", "<none>", big};
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(t.GetCell(c, 3, "<none>"), row3[static_cast<std::size_t>(c)]) << c;
+}
+
+// A caller may tell AddRow that a value repeats the row before (the folder of a folder's
+// files); the rows read back the same as when the table compares, also after rows moved.
+TEST(StringTableTest, ValuesSaidToRepeatTheRowBeforeAreShared) {
+  TStringTable told, compared;
+  auto folder = [](int r) { return "/Daten/Archiv/Ordner " + std::to_string(r / 10); };
+  auto add = [&](TStringTable& t, int r, bool tell) {
+    const std::string f = folder(r), name = "Datei " + std::to_string(r);
+    const std::optional<std::string_view> cells[] = {std::string_view(f), std::string_view(name)};
+    const bool repeats = tell && r % 10 != 0;
+    t.AddRow(cells, repeats ? 1u : 0u);
+  };
+  for (int r = 0; r < 100; ++r) {
+    add(told, r, true);
+    add(compared, r, false);
+  }
+  EXPECT_EQ(told.MemoryUsage(), compared.MemoryUsage());
+  // Rows sorted: the row before is another one now, and a repeat said afterwards must not
+  // reuse the folder the last row had before the sort.
+  told.Sort({1}, noFirst, false, {ctString});
+  const std::string f(told.GetCell(0, 99)), name = "Datei X";
+  ASSERT_NE(f, folder(99));
+  const std::optional<std::string_view> cells[] = {std::string_view(f), std::string_view(name)};
+  told.AddRow(cells, 1u);
+  EXPECT_EQ(told.GetCell(0, 100), f);
+  for (std::int64_t r = 0; r < 100; ++r) {
+    const std::string cellName(told.GetCell(1, r));
+    EXPECT_EQ(told.GetCell(0, r), folder(std::stoi(cellName.substr(6)))) << r;
+  }
+}
+
 }  // namespace
 }  // namespace lw
