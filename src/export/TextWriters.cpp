@@ -1,5 +1,6 @@
 #include "export/TextWriters.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -103,6 +104,12 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 /// Whether any byte of `word` is zero.
 constexpr bool HasZeroByte(std::uint64_t word) { return ((word - kLowBytes) & ~word & kHighBits) != 0; }
 
+/// The number of zero bytes in `word` (exact: no carry crosses a byte).
+inline int ZeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7Full;
+  return std::popcount(~(((word & kLowSeven) + kLowSeven) | word | kLowSeven));
+}
+
 }  // namespace
 
 CsvWriter::CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)) {
@@ -113,6 +120,7 @@ CsvWriter::CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)
     FSpecial[static_cast<unsigned char>(special[i])] = true;
     FSpecialWords[i] = kLowBytes * static_cast<unsigned char>(special[i]);
   }
+  FPlainCells = special[0] != '\0' && special[1] != '\0';
 }
 
 bool CsvWriter::HasSpecialByte(std::string_view value) const {
@@ -225,8 +233,48 @@ void CsvWriter::Cell(ExportRunState&, std::string& line, TExpField&, const TExpC
   AppendValue(line, cell.Value);
 }
 
+bool CsvWriter::AppendPlainCells(std::string& line, std::span<const std::string_view> texts) const {
+  const std::size_t start = line.size();
+  std::size_t total = 0;
+  for (const std::string_view text : texts) total += text.size() + 1;
+  line.resize(start + total);
+  char* out = line.data() + start;
+  const char sep = FSettings.SepField.front();
+  for (const std::string_view text : texts) {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    *out++ = sep;
+  }
+  // The appended bytes hold exactly one field separator per text when no text holds one, and
+  // no text quote, CR or LF: eight bytes at a time, the last word padded with NUL bytes.
+  const char* data = line.data() + start;
+  const std::uint64_t sepWord = FSpecialWords[0];
+  std::size_t seps = 0;
+  bool special = false;
+  const auto look = [&](std::uint64_t word) {
+    seps += static_cast<std::size_t>(ZeroBytes(word ^ sepWord));
+    special = special || HasZeroByte(word ^ FSpecialWords[1]) || HasZeroByte(word ^ FSpecialWords[2]) ||
+              HasZeroByte(word ^ FSpecialWords[3]);
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= total; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, sizeof word);
+    look(word);
+  }
+  if (i < total) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, data + i, total - i);
+    look(word);
+  }
+  if (!special && seps == texts.size()) return true;
+  line.resize(start);
+  return false;
+}
+
 void CsvWriter::TextCells(ExportRunState&, std::string& line, std::span<TExpField* const>,
                           std::span<const std::string_view> texts) {
+  if (FPlainCells && AppendPlainCells(line, texts)) return;
   for (const std::string_view text : texts) AppendValue(line, text);
 }
 

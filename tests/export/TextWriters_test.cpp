@@ -56,6 +56,13 @@ TEST(CsvCellTest, AByteThatNeedsQuotesIsFoundAtEveryPlaceOfTheCell) {
         std::string line;
         writer.TextCells(run, line, fields, texts);
         EXPECT_EQ(line, StrToCSV(value, ";", "\"")) << length << " " << at << " " << int(special);
+        // Among other cells of a line that already has cells: all of them are looked at in
+        // one go, and the byte lands at other places of the words.
+        const std::string_view several[] = {"ab", value, "", "1.234"};
+        TExpField* severalFields[] = {&field, &field, &field, &field};
+        line = ";;";
+        writer.TextCells(run, line, severalFields, several);
+        EXPECT_EQ(line, ";;ab;" + StrToCSV(value, ";", "\"") + ";1.234;") << length << " " << at << " " << int(special);
       }
     }
   }
