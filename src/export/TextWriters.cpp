@@ -1,8 +1,11 @@
 #include "export/TextWriters.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "export/Escape.h"
 #include "export/ExportAssi.h"
@@ -104,12 +107,6 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 /// Whether any byte of `word` is zero.
 constexpr bool HasZeroByte(std::uint64_t word) { return ((word - kLowBytes) & ~word & kHighBits) != 0; }
 
-/// The number of zero bytes in `word` (exact: no carry crosses a byte).
-inline int ZeroBytes(std::uint64_t word) {
-  constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7Full;
-  return std::popcount(~(((word & kLowSeven) + kLowSeven) | word | kLowSeven));
-}
-
 }  // namespace
 
 CsvWriter::CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)) {
@@ -120,8 +117,53 @@ CsvWriter::CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)
     FSpecial[static_cast<unsigned char>(special[i])] = true;
     FSpecialWords[i] = kLowBytes * static_cast<unsigned char>(special[i]);
   }
-  FPlainCells = special[0] != '\0' && special[1] != '\0';
 }
+
+#if defined(__SSE2__)
+
+bool CsvWriter::HasSpecialByte(std::string_view value) const {
+  // Sixteen bytes at a time, compared with each of the four at once.
+  const __m128i special[] = {_mm_set1_epi64x(static_cast<long long>(FSpecialWords[0])),
+                             _mm_set1_epi64x(static_cast<long long>(FSpecialWords[1])),
+                             _mm_set1_epi64x(static_cast<long long>(FSpecialWords[2])),
+                             _mm_set1_epi64x(static_cast<long long>(FSpecialWords[3]))};
+  const auto matches = [&special](__m128i bytes) {
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, special[0]), _mm_cmpeq_epi8(bytes, special[1])),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, special[2]), _mm_cmpeq_epi8(bytes, special[3])));
+    return _mm_movemask_epi8(hits) != 0;
+  };
+  const char* data = value.data();
+  const std::size_t size = value.size();
+  if (size >= 16) {
+    // The last sixteen bytes overlap the ones before.
+    for (std::size_t i = 0; i + 16 < size; i += 16)
+      if (matches(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)))) return true;
+    return matches(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16)));
+  }
+  if (size >= 4) {
+    // Two overlapping halves of eight (or four) bytes make one vector (or word): never a byte
+    // beyond the text is read.
+    std::uint64_t low, high;
+    if (size >= 8) {
+      std::memcpy(&low, data, sizeof low);
+      std::memcpy(&high, data + size - 8, sizeof high);
+    } else {
+      std::uint32_t first, last;
+      std::memcpy(&first, data, sizeof first);
+      std::memcpy(&last, data + size - 4, sizeof last);
+      low = first | static_cast<std::uint64_t>(last) << 32;
+      high = low;
+    }
+    return matches(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+  }
+  if (size == 0) return false;
+  // One to three bytes: the first, the middle and the last are all of them.
+  const auto at = [&](std::size_t i) { return FSpecial[static_cast<unsigned char>(data[i])]; };
+  return at(0) || at(size / 2) || at(size - 1);
+}
+
+#else
 
 bool CsvWriter::HasSpecialByte(std::string_view value) const {
   const auto matches = [this](std::uint64_t word) {
@@ -154,6 +196,8 @@ bool CsvWriter::HasSpecialByte(std::string_view value) const {
   const auto at = [&](std::size_t i) { return FSpecial[static_cast<unsigned char>(data[i])]; };
   return at(0) || at(size / 2) || at(size - 1);
 }
+
+#endif
 
 void CsvWriter::AppendValue(std::string& line, std::string_view value) {
   if (FOneByteSeparators && !HasSpecialByte(value)) {
@@ -233,48 +277,8 @@ void CsvWriter::Cell(ExportRunState&, std::string& line, TExpField&, const TExpC
   AppendValue(line, cell.Value);
 }
 
-bool CsvWriter::AppendPlainCells(std::string& line, std::span<const std::string_view> texts) const {
-  const std::size_t start = line.size();
-  std::size_t total = 0;
-  for (const std::string_view text : texts) total += text.size() + 1;
-  line.resize(start + total);
-  char* out = line.data() + start;
-  const char sep = FSettings.SepField.front();
-  for (const std::string_view text : texts) {
-    std::memcpy(out, text.data(), text.size());
-    out += text.size();
-    *out++ = sep;
-  }
-  // The appended bytes hold exactly one field separator per text when no text holds one, and
-  // no text quote, CR or LF: eight bytes at a time, the last word padded with NUL bytes.
-  const char* data = line.data() + start;
-  const std::uint64_t sepWord = FSpecialWords[0];
-  std::size_t seps = 0;
-  bool special = false;
-  const auto look = [&](std::uint64_t word) {
-    seps += static_cast<std::size_t>(ZeroBytes(word ^ sepWord));
-    special = special || HasZeroByte(word ^ FSpecialWords[1]) || HasZeroByte(word ^ FSpecialWords[2]) ||
-              HasZeroByte(word ^ FSpecialWords[3]);
-  };
-  std::size_t i = 0;
-  for (; i + 8 <= total; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, sizeof word);
-    look(word);
-  }
-  if (i < total) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, data + i, total - i);
-    look(word);
-  }
-  if (!special && seps == texts.size()) return true;
-  line.resize(start);
-  return false;
-}
-
 void CsvWriter::TextCells(ExportRunState&, std::string& line, std::span<TExpField* const>,
                           std::span<const std::string_view> texts) {
-  if (FPlainCells && AppendPlainCells(line, texts)) return;
   for (const std::string_view text : texts) AppendValue(line, text);
 }
 

@@ -92,10 +92,6 @@ class CsvWriter : public ExportWriter {
   void AppendCell(std::string& line, std::string_view value);
   /// A data cell: line breaks replaced as the settings say, then quoted where needed.
   void AppendValue(std::string& line, std::string_view value);
-  /// With one-byte separators: appends every text followed by the field separator when none
-  /// of them holds a byte that makes a cell more than a plain copy, which one look at all the
-  /// appended bytes tells; otherwise leaves `line` as it was and returns false.
-  bool AppendPlainCells(std::string& line, std::span<const std::string_view> texts) const;
   void AppendSeparators(std::string& line, int count) const;
 
   CsvWriterSettings FSettings;
@@ -108,9 +104,6 @@ class CsvWriter : public ExportWriter {
   std::array<bool, 256> FSpecial{};
   std::array<std::uint64_t, 4> FSpecialWords{};
   bool FOneByteSeparators = false;
-  /// The separators are one byte each and none of the four is NUL (AppendPlainCells pads
-  /// with NUL bytes).
-  bool FPlainCells = false;
   std::string FScratch;
 };
 

@@ -219,8 +219,8 @@ void TRecordStream::FirstRecord(TExpFormat format, bool& doIt) {
       IsValidUtf8(fs.TimePMString) && IsValidUtf8(fs.DecimalSeparator) &&
       IsValidUtf8(fs.ThousandSeparator) && IsValidUtf8(fs.CurrencyString);
   const auto& columns = FSearch.Settings.Columns;
-  FTextKinds.assign(columns.size(), TextKind::Unknown);
-  for (std::size_t i = 0; i < columns.size(); ++i) {
+  FTextKinds.assign(ListLayout() ? columns.size() : 0, TextKind::Unknown);
+  for (std::size_t i = 0; i < FTextKinds.size(); ++i) {
     switch (columns[i]) {
       case fstFileNameExtReal:
         FTextKinds[i] = TextKind::RawName;
@@ -364,14 +364,8 @@ std::int64_t TRecordStream::LineRecordCount() const {
   return FSearch.Files.RowCount();
 }
 
-TRecordStream::TextKind TRecordStream::TextKindOf(const TExpField& field) const {
-  if (!ListLayout() || field.Index < 0 || static_cast<std::size_t>(field.Index) >= FTextKinds.size())
-    return TextKind::Unknown;
-  return FTextKinds[static_cast<std::size_t>(field.Index)];
-}
-
 bool TRecordStream::IsValidUtf8Field(const TExpField& field) const {
-  return TextKindOf(field) == TextKind::Made;
+  return ListLayout() && TextKindOf(field) == TextKind::Made;
 }
 
 bool TRecordStream::RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,

@@ -156,7 +156,10 @@ class TRecordStream : public IRecordTable {
   /// Per column of the run (FirstRecord): what is known of its texts' UTF-8.
   enum class TextKind : std::uint8_t { Unknown, Made, RawName };
   std::vector<TextKind> FTextKinds;
-  TextKind TextKindOf(const TExpField& field) const;
+  TextKind TextKindOf(const TExpField& field) const {
+    const auto index = static_cast<std::size_t>(field.Index);
+    return field.Index >= 0 && index < FTextKinds.size() ? FTextKinds[index] : TextKind::Unknown;
+  }
   bool FOldGroupSet = false;
   std::vector<std::string> FBasePathPrinted;
   std::vector<TTreeSlot> FSlots;
