@@ -102,10 +102,13 @@ void TxtWriter::Footer(ExportRunState& run, const std::string& footer) {
 namespace {
 
 constexpr std::uint64_t kLowBytes = 0x0101010101010101ull;
+
+#if !defined(__SSE2__)
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
 /// Whether any byte of `word` is zero.
 constexpr bool HasZeroByte(std::uint64_t word) { return ((word - kLowBytes) & ~word & kHighBits) != 0; }
+#endif
 
 }  // namespace
 
@@ -119,9 +122,10 @@ CsvWriter::CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)
   }
 }
 
+// Inlined into AppendValue: a cell costs a few instructions more than its copy.
 #if defined(__SSE2__)
 
-bool CsvWriter::HasSpecialByte(std::string_view value) const {
+[[gnu::always_inline]] inline bool CsvWriter::HasSpecialByte(std::string_view value) const {
   // Sixteen bytes at a time, compared with each of the four at once.
   const __m128i special[] = {_mm_set1_epi64x(static_cast<long long>(FSpecialWords[0])),
                              _mm_set1_epi64x(static_cast<long long>(FSpecialWords[1])),
@@ -165,7 +169,7 @@ bool CsvWriter::HasSpecialByte(std::string_view value) const {
 
 #else
 
-bool CsvWriter::HasSpecialByte(std::string_view value) const {
+[[gnu::always_inline]] inline bool CsvWriter::HasSpecialByte(std::string_view value) const {
   const auto matches = [this](std::uint64_t word) {
     // A byte equal to one of the four makes a zero byte in the word's XOR with that byte
     // repeated.
@@ -199,13 +203,17 @@ bool CsvWriter::HasSpecialByte(std::string_view value) const {
 
 #endif
 
-void CsvWriter::AppendValue(std::string& line, std::string_view value) {
+[[gnu::always_inline]] inline void CsvWriter::AppendValue(std::string& line, std::string_view value) {
   if (FOneByteSeparators && !HasSpecialByte(value)) {
     // Nearly every value holds none of the four bytes: it is copied as it is.
     line.append(value);
     line += FSettings.SepField.front();
     return;
   }
+  AppendSpecialValue(line, value);
+}
+
+void CsvWriter::AppendSpecialValue(std::string& line, std::string_view value) {
   if (FSettings.ReplaceLineBreaks && value.find("\r\n") != std::string_view::npos) {
     ReplaceLineBreaks(value, FSettings.LineBreakReplacement, FScratch);
     AppendCell(line, FScratch);
