@@ -354,6 +354,12 @@ ExitCode RunBatch(const TCommandLine& cl, const BatchOptions& options) {
 }
 
 ExitCode RunBatch(const CliRequest& request, const BatchOptions& options) {
+  if (options.LeaveMemoryToSystem) {
+    // Freeing a listing of many files row by row, and its blocks, costs milliseconds that
+    // the end of the process spends anyway: the runner is left as it is.
+    auto* runner = new BatchRunner(request, options);
+    return runner->Run();
+  }
   BatchRunner runner(request, options);
   return runner.Run();
 }

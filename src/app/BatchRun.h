@@ -22,6 +22,10 @@ struct BatchOptions {
   bool ProgressLine = false;
   /// Whether "open after export" may start a viewer (a desktop is there).
   bool MayOpenFiles = false;
+  /// The process ends right after the run: the listing (its table, folder tree and services)
+  /// is not freed, the system takes the memory back at once. Files are written and closed
+  /// and the streams flushed all the same.
+  bool LeaveMemoryToSystem = false;
 };
 
 /// Reads the command line (strictly: an unknown word ends the run with BadArguments) and runs

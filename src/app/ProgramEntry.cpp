@@ -153,6 +153,7 @@ ExitCode RunProgram(const TCommandLine& cl, const ProgramHooks& hooks) {
     options.ProgressLine = IsTerminal(hooks.Err);
     options.MayOpenFiles = HasDisplay();
     options.Out = hooks.Out;
+    options.LeaveMemoryToSystem = hooks.ProcessEndsAfterRun;
     return RunBatch(request, options);
   }
 

@@ -29,6 +29,9 @@ struct ProgramHooks {
   std::function<ExitCode(const TCommandLine&)> RunInteractive;
   std::FILE* Out = stdout;
   std::FILE* Err = stderr;
+  /// The process ends as soon as RunProgram returns (the program's own main): a batch run
+  /// then leaves the memory of its listing to the system instead of freeing it piece by piece.
+  bool ProcessEndsAfterRun = false;
 };
 
 /// The text of --help: usage, examples, the option table, the exit statuses.

@@ -113,7 +113,9 @@ class ExportWriter {
   /// the same run state, its data lines (LineBegin without a group header, TextCells, LineEnd)
   /// are this writer's, whatever lines came before, and it calls nothing of the host (the
   /// host's markup hooks keep data lines as they are when the host's records are lines, see
-  /// IRecordTable::LineRecordCount). Null, the default: the writer cannot do that (its lines
+  /// IRecordTable::LineRecordCount). These calls only append to the line they get (and may
+  /// take back what they appended, as CSV its last separator), so the run may hand them the
+  /// end of a text of many lines. Null, the default: the writer cannot do that (its lines
   /// depend on the lines before, or it fills a document of its own).
   virtual std::unique_ptr<ExportWriter> LineCopy() const { return nullptr; }
 };

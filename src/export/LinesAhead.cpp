@@ -55,22 +55,25 @@ void LinesAhead::RenderBlock(Renderer& r, int index) {
   block.Ends.clear();
   const std::int64_t begin = BlockFirst(index);
   const std::int64_t end = std::min(FEnd, begin + kBlockRecords);
+  // The lines are made at the end of the block's text (the writer's data lines only append).
+  std::string& text = block.Text;
   for (std::int64_t recNo = begin; recNo < end; ++recNo) {
     // The counters as the record loop has them at this record: one pass per record.
     const int pass = static_cast<int>(recNo - FFirst);
     r.State.RecNoInternal = r.Start.RecNoInternal + pass;
     r.State.LineNoInternal2 = r.Start.LineNoInternal2 + pass;
     r.State.OddEvenIndicator = r.Start.OddEvenIndicator + pass;
-    r.Line.clear();
-    r.Writer.LineBegin(r.State, r.Line, false);
-    r.Writer.TextCells(r.State, r.Line, r.Fields, r.Texts.Read(recNo));
+    const std::size_t start = text.size();
+    r.Writer.LineBegin(r.State, text, false);
+    r.Writer.TextCells(r.State, text, r.Fields, r.Texts.Read(recNo));
     ++r.State.RecNoInternal;
     if (r.Texts.AnyText()) {
-      r.Writer.LineEnd(r.State, r.Line);
-      block.Text += r.Line;
-      block.Text += "\r\n";
+      r.Writer.LineEnd(r.State, text);
+      text += "\r\n";
+    } else {
+      text.resize(start);  // a record without values makes no line
     }
-    block.Ends.push_back(block.Text.size());
+    block.Ends.push_back(text.size());
   }
 }
 

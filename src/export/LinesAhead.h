@@ -64,7 +64,7 @@ class LinesAhead {
   void Release(int index);
 
  private:
-  /// One thread's rendering: its writer, a copy of the run state, its table reader and line.
+  /// One thread's rendering: its writer, a copy of the run state and its table reader.
   /// Each thread makes its own, so what one thread writes lies apart from the other's.
   struct alignas(64) Renderer {
     Renderer(ExportWriter& writer, const ExportRunState& state, const IRecordTable& table,
@@ -75,7 +75,6 @@ class LinesAhead {
     ExportRunState State;
     RowTexts Texts;
     std::span<TExpField* const> Fields;
-    std::string Line;
   };
 
   void RenderBlock(Renderer& renderer, int index);

@@ -28,12 +28,22 @@ class IRecordTable {
   /// hooks keep the writers' own markup of data lines); -1 otherwise.
   virtual std::int64_t LineRecordCount() const = 0;
 
+  /// Asked once per run, after OnFirstRecord: whether every text of `field` is valid UTF-8
+  /// as the table keeps it (texts the host makes itself from numbers and the format
+  /// settings), so the run need not look at them.
+  virtual bool IsValidUtf8Field(const TExpField& field) const {
+    (void)field;
+    return false;
+  }
+
   /// The texts of record `recNo` for `fields` (text fields only), into `texts` (as many).
   /// A view into the table stays valid while the table is not changed; a text the table does
   /// not keep whole is built in `buffer` and valid until the next call with that buffer.
-  /// Reads no cursor: while the table is not changed, a second thread may call it with a
-  /// buffer of its own.
-  virtual void RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
+  /// Returns true when every one of these texts is known to be valid UTF-8 (the run then
+  /// looks at none of them), false when the run must check those of fields that are not
+  /// IsValidUtf8Field. Reads no cursor: while the table is not changed, a second thread may
+  /// call it with a buffer of its own.
+  virtual bool RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
                            std::span<std::string_view> texts, std::string& buffer) const = 0;
 };
 

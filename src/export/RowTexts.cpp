@@ -5,23 +5,23 @@
 namespace lw {
 
 RowTexts::RowTexts(const IRecordTable& table, std::span<TExpField* const> fields)
-    : FTable(table), FFields(fields), FTexts(fields.size()), FValid(fields.size()) {}
-
-std::span<const std::string_view> RowTexts::Read(std::int64_t recNo) {
-  FTable.RecordTexts(recNo, FFields, FTexts, FBuffer);
-  for (std::string_view& text : FTexts) {
-    if (IsValidUtf8(text)) continue;
-    std::string& valid = FValid[static_cast<std::size_t>(&text - FTexts.data())];
-    valid = SanitizeUtf8(text);
-    text = valid;
-  }
-  return FTexts;
+    : FTable(table), FFields(fields), FTexts(fields.size()), FCheck(fields.size()), FValid(fields.size()) {
+  for (std::size_t i = 0; i < fields.size(); ++i) FCheck[i] = !table.IsValidUtf8Field(*fields[i]);
 }
 
-bool RowTexts::AnyText() const {
-  for (const std::string_view text : FTexts)
-    if (!text.empty()) return true;
-  return false;
+std::span<const std::string_view> RowTexts::Read(std::int64_t recNo) {
+  const bool allValid = FTable.RecordTexts(recNo, FFields, FTexts, FBuffer);
+  bool any = false;
+  for (std::size_t i = 0; i < FTexts.size(); ++i) {
+    std::string_view& text = FTexts[i];
+    if (text.empty()) continue;
+    any = true;
+    if (allValid || !FCheck[i] || IsValidUtf8(text)) continue;
+    FValid[i] = SanitizeUtf8(text);
+    text = FValid[i];
+  }
+  FAnyText = any;
+  return FTexts;
 }
 
 }  // namespace lw

@@ -19,18 +19,21 @@ class RowTexts {
   RowTexts(const IRecordTable& table, std::span<TExpField* const> fields);
 
   /// The texts of record `recNo`, one per field; valid until the next Read or a change of the
-  /// table. A text of ASCII only (nearly all) is passed on as a view into the table after one
-  /// look at its bytes, eight at a time; only the others are decoded.
+  /// table. Texts the table knows to be valid UTF-8 (its own numbers and dates, names the walk
+  /// found valid) are passed on as they are; of the others, a text of ASCII only (nearly all)
+  /// is passed on after one look at its bytes, eight at a time; only the rest are decoded.
   std::span<const std::string_view> Read(std::int64_t recNo);
   /// Whether a text of the last Read is not empty (the line then has values).
-  bool AnyText() const;
+  bool AnyText() const { return FAnyText; }
 
  private:
   const IRecordTable& FTable;
   std::span<TExpField* const> FFields;
   std::vector<std::string_view> FTexts;
+  std::vector<char> FCheck;          // per field: its texts may need to be made valid
   std::vector<std::string> FValid;  // the texts that had to be made valid
   std::string FBuffer;
+  bool FAnyText = false;
 };
 
 }  // namespace lw

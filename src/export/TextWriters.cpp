@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "export/Escape.h"
 #include "export/ExportAssi.h"
 
@@ -98,10 +102,13 @@ void TxtWriter::Footer(ExportRunState& run, const std::string& footer) {
 namespace {
 
 constexpr std::uint64_t kLowBytes = 0x0101010101010101ull;
+
+#if !defined(__SSE2__)
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
 /// Whether any byte of `word` is zero.
 constexpr bool HasZeroByte(std::uint64_t word) { return ((word - kLowBytes) & ~word & kHighBits) != 0; }
+#endif
 
 }  // namespace
 
@@ -115,7 +122,54 @@ CsvWriter::CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)
   }
 }
 
-bool CsvWriter::HasSpecialByte(std::string_view value) const {
+// Inlined into AppendValue: a cell costs a few instructions more than its copy.
+#if defined(__SSE2__)
+
+[[gnu::always_inline]] inline bool CsvWriter::HasSpecialByte(std::string_view value) const {
+  // Sixteen bytes at a time, compared with each of the four at once.
+  const __m128i special[] = {_mm_set1_epi64x(static_cast<long long>(FSpecialWords[0])),
+                             _mm_set1_epi64x(static_cast<long long>(FSpecialWords[1])),
+                             _mm_set1_epi64x(static_cast<long long>(FSpecialWords[2])),
+                             _mm_set1_epi64x(static_cast<long long>(FSpecialWords[3]))};
+  const auto matches = [&special](__m128i bytes) {
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, special[0]), _mm_cmpeq_epi8(bytes, special[1])),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, special[2]), _mm_cmpeq_epi8(bytes, special[3])));
+    return _mm_movemask_epi8(hits) != 0;
+  };
+  const char* data = value.data();
+  const std::size_t size = value.size();
+  if (size >= 16) {
+    // The last sixteen bytes overlap the ones before.
+    for (std::size_t i = 0; i + 16 < size; i += 16)
+      if (matches(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)))) return true;
+    return matches(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16)));
+  }
+  if (size >= 4) {
+    // Two overlapping halves of eight (or four) bytes make one vector (or word): never a byte
+    // beyond the text is read.
+    std::uint64_t low, high;
+    if (size >= 8) {
+      std::memcpy(&low, data, sizeof low);
+      std::memcpy(&high, data + size - 8, sizeof high);
+    } else {
+      std::uint32_t first, last;
+      std::memcpy(&first, data, sizeof first);
+      std::memcpy(&last, data + size - 4, sizeof last);
+      low = first | static_cast<std::uint64_t>(last) << 32;
+      high = low;
+    }
+    return matches(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+  }
+  if (size == 0) return false;
+  // One to three bytes: the first, the middle and the last are all of them.
+  const auto at = [&](std::size_t i) { return FSpecial[static_cast<unsigned char>(data[i])]; };
+  return at(0) || at(size / 2) || at(size - 1);
+}
+
+#else
+
+[[gnu::always_inline]] inline bool CsvWriter::HasSpecialByte(std::string_view value) const {
   const auto matches = [this](std::uint64_t word) {
     // A byte equal to one of the four makes a zero byte in the word's XOR with that byte
     // repeated.
@@ -147,13 +201,19 @@ bool CsvWriter::HasSpecialByte(std::string_view value) const {
   return at(0) || at(size / 2) || at(size - 1);
 }
 
-void CsvWriter::AppendValue(std::string& line, std::string_view value) {
+#endif
+
+[[gnu::always_inline]] inline void CsvWriter::AppendValue(std::string& line, std::string_view value) {
   if (FOneByteSeparators && !HasSpecialByte(value)) {
     // Nearly every value holds none of the four bytes: it is copied as it is.
     line.append(value);
     line += FSettings.SepField.front();
     return;
   }
+  AppendSpecialValue(line, value);
+}
+
+void CsvWriter::AppendSpecialValue(std::string& line, std::string_view value) {
   if (FSettings.ReplaceLineBreaks && value.find("\r\n") != std::string_view::npos) {
     ReplaceLineBreaks(value, FSettings.LineBreakReplacement, FScratch);
     AppendCell(line, FScratch);

@@ -92,6 +92,8 @@ class CsvWriter : public ExportWriter {
   void AppendCell(std::string& line, std::string_view value);
   /// A data cell: line breaks replaced as the settings say, then quoted where needed.
   void AppendValue(std::string& line, std::string_view value);
+  /// The same for a cell that is more than a plain copy (or separators of several bytes).
+  void AppendSpecialValue(std::string& line, std::string_view value);
   void AppendSeparators(std::string& line, int count) const;
 
   CsvWriterSettings FSettings;

@@ -22,6 +22,9 @@ namespace lw {
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
+// A piece of data at least this large is handed to the kernel as it is, after what the
+// buffer holds, rather than copied into the buffer first.
+constexpr std::size_t kDirectWrite = 64 * 1024;
 // Written data is handed to the disk in pieces of this size while the file grows, so that
 // the fsync before the rename waits for the last piece only, not for the whole file.
 constexpr std::size_t kWritebackPiece = 1024 * 1024;
@@ -249,16 +252,16 @@ bool AtomicFile::Write(std::string_view data) {
   }
   if (!FError) return false;
   FWritten += data.size();
-  if (FBuffer.size() + data.size() <= kBufferSize) {
+  if (data.size() < kDirectWrite && FBuffer.size() + data.size() <= kBufferSize) {
     FBuffer.append(data);
     return true;
   }
-  if (!FlushBuffer()) return false;
-  if (data.size() < kBufferSize) {
+  if (!FBuffer.empty() && !FlushBuffer()) return false;
+  if (data.size() < kDirectWrite) {
     FBuffer.append(data);
     return true;
   }
-  return WriteRaw(data.data(), data.size());  // large blocks go out without a copy
+  return WriteRaw(data.data(), data.size());  // large pieces go out without a copy
 }
 
 bool AtomicFile::Put(char c) {

@@ -7,6 +7,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/NumberText.h"
+#include "foundation/TextEncoding.h"
 #include "platform/VolumeLabel.h"
 
 namespace lw {
@@ -207,6 +208,43 @@ void TRecordStream::FirstRecord(TExpFormat format, bool& doIt) {
   FBasePathPrinted.clear();
   FActFolder = nullptr;
   if (Layout() == TListLayout::Tree) FActFolder = NextListed(FSearch.Root());
+  // What the texts of each column are known to be: the listing formats numbers, dates and
+  // times with the process's format settings (the search used them too), which the locale
+  // fills and which are therefore looked at once here.
+  const FormatSettings& fs = GlobalFormatSettings();
+  const bool settingsValid =
+      IsValidUtf8(fs.ShortDateFormat) && IsValidUtf8(fs.DateSeparator) &&
+      IsValidUtf8(fs.LongTimeFormat) && IsValidUtf8(fs.ShortTimeFormat) &&
+      IsValidUtf8(fs.TimeSeparator) && IsValidUtf8(fs.TimeAMString) &&
+      IsValidUtf8(fs.TimePMString) && IsValidUtf8(fs.DecimalSeparator) &&
+      IsValidUtf8(fs.ThousandSeparator) && IsValidUtf8(fs.CurrencyString);
+  const auto& columns = FSearch.Settings.Columns;
+  FTextKinds.assign(ListLayout() ? columns.size() : 0, TextKind::Unknown);
+  for (std::size_t i = 0; i < FTextKinds.size(); ++i) {
+    switch (columns[i]) {
+      case fstFileNameExtReal:
+        FTextKinds[i] = TextKind::RawName;
+        break;
+      case fstFileSizeBytes:
+      case fstFileSizeBiggestUnit:
+      case fstFileCreateDate:
+      case fstFileCreateTime:
+      case fstFileModifyDate:
+      case fstFileModifyTime:
+      case fstFileAccessDate:
+      case fstFileAccessTime:
+      case fstFileAttrib:
+      case fstCounter:
+      case fstCounterZeros:
+      case fstChecksumMD5:
+      case fstChecksumSHA1:
+      case fstChecksumCRC32:
+        if (settingsValid) FTextKinds[i] = TextKind::Made;
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 bool TRecordStream::HasNextRecord() const {
@@ -326,19 +364,37 @@ std::int64_t TRecordStream::LineRecordCount() const {
   return FSearch.Files.RowCount();
 }
 
-void TRecordStream::RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
+bool TRecordStream::IsValidUtf8Field(const TExpField& field) const {
+  return ListLayout() && TextKindOf(field) == TextKind::Made;
+}
+
+bool TRecordStream::RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
                                 std::span<std::string_view> texts, std::string& buffer) const {
   const TStringTable::Row line = FSearch.Files.GetLine(recNo);
   std::string_view joined;  // the one text built in `buffer`, should the column repeat
+  bool known = true, hasName = false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const int col = TSearchRun::ColFirstUserCol + fields[i]->Index;
+    const TExpField& field = *fields[i];
+    const int col = TSearchRun::ColFirstUserCol + field.Index;
     if (col == FSearch.JoinedPathCol) {
       if (joined.data() == nullptr) joined = FSearch.CellText(col, line, buffer);
       texts[i] = joined;
-    } else {
-      texts[i] = FSearch.CellText(col, line, buffer);
+      known = false;
+      continue;
+    }
+    texts[i] = line.Cell(col);  // CellText without a joined column
+    switch (TextKindOf(field)) {
+      case TextKind::Made:
+        break;
+      case TextKind::RawName:
+        hasName = true;
+        break;
+      case TextKind::Unknown:
+        known = false;
+        break;
     }
   }
+  return known && (!hasName || FSearch.RowNameIsValidUtf8(line));
 }
 
 void TRecordStream::FolderValue(const TFolderInfo& node, TExpField& field, TExpCellValue& cell) {

@@ -123,7 +123,12 @@ class TRecordStream : public IRecordTable {
   bool IsTextField(const TExpField& field) const override;
   /// The row count in the file list without folder grouping, else -1.
   std::int64_t LineRecordCount() const override;
-  void RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
+  /// The columns whose texts the listing makes from numbers and the format settings (sizes,
+  /// dates, times, attributes, counters, checksums), while those settings are valid UTF-8.
+  bool IsValidUtf8Field(const TExpField& field) const override;
+  /// True when every text is one of those or the name of a file whose name the walk found
+  /// valid.
+  bool RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
                    std::span<std::string_view> texts, std::string& buffer) const override;
 
   /// The tree cursor (the current folder of the tree layout).
@@ -148,6 +153,13 @@ class TRecordStream : public IRecordTable {
   TFolderInfo* FActFolder = nullptr;
   std::string FOldGroup;
   std::string FCellBuffer;  // a cell's text where the listing joins it from two cells
+  /// Per column of the run (FirstRecord): what is known of its texts' UTF-8.
+  enum class TextKind : std::uint8_t { Unknown, Made, RawName };
+  std::vector<TextKind> FTextKinds;
+  TextKind TextKindOf(const TExpField& field) const {
+    const auto index = static_cast<std::size_t>(field.Index);
+    return field.Index >= 0 && index < FTextKinds.size() ? FTextKinds[index] : TextKind::Unknown;
+  }
   bool FOldGroupSet = false;
   std::vector<std::string> FBasePathPrinted;
   std::vector<TTreeSlot> FSlots;

@@ -104,7 +104,7 @@ class FakeListing {
         if (!row.GroupCells.empty()) return -1;
       return static_cast<std::int64_t>(Listing->Rows.size());
     }
-    void RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
+    bool RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
                      std::span<std::string_view> texts, std::string&) const override {
       if (recNo == Listing->FailTableAtRecord) throw std::runtime_error("table failed");
       const FakeRow& row = Listing->Rows[static_cast<std::size_t>(recNo)];
@@ -112,6 +112,7 @@ class FakeListing {
         const auto index = static_cast<std::size_t>(fields[i]->Index);
         texts[i] = index < row.Values.size() ? std::string_view(row.Values[index]) : std::string_view();
       }
+      return false;
     }
     FakeListing* Listing = nullptr;
   };

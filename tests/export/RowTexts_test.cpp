@@ -17,12 +17,17 @@ class OneRowTable : public IRecordTable {
  public:
   bool IsTextField(const TExpField&) const override { return true; }
   std::int64_t LineRecordCount() const override { return 1; }
-  void RecordTexts(std::int64_t, std::span<TExpField* const> fields,
+  bool IsValidUtf8Field(const TExpField& field) const override { return field.Index == ValidField; }
+  bool RecordTexts(std::int64_t, std::span<TExpField* const> fields,
                    std::span<std::string_view> texts, std::string&) const override {
     for (std::size_t i = 0; i < fields.size(); ++i)
       texts[i] = Texts[static_cast<std::size_t>(fields[i]->Index)];
+    return AllValid;
   }
   std::vector<std::string> Texts;
+  /// The field the table vouches for, and whether it vouches for the whole record.
+  int ValidField = -1;
+  bool AllValid = false;
 };
 
 TEST(RowTextsTest, ValidTextsAreTheTablesAndOthersAreReplacedWhereverTheByteIs) {
@@ -49,6 +54,35 @@ TEST(RowTextsTest, ValidTextsAreTheTablesAndOthersAreReplacedWhereverTheByteIs) 
   table.Texts = {"", ""};
   reader.Read(0);
   EXPECT_FALSE(reader.AnyText());
+}
+
+TEST(RowTextsTest, TextsTheTableVouchesForAreNotLookedAt) {
+  // The table knows its own texts: what it vouches for is passed on as it is (so a text that
+  // is not UTF-8 shows it is not looked at); the others are still made valid.
+  struct Case {
+    int validField;
+    bool allValid;
+    bool firstReplaced, secondReplaced;
+  } cases[] = {
+      {-1, false, true, true},
+      {0, false, false, true},
+      {1, false, true, false},
+      {-1, true, false, false},
+  };
+  for (const Case& c : cases) {
+    OneRowTable table;
+    table.ValidField = c.validField;
+    table.AllValid = c.allValid;
+    TExpField first, second;
+    first.Index = 0;
+    second.Index = 1;
+    TExpField* fields[] = {&first, &second};
+    RowTexts reader(table, fields);
+    table.Texts = {"a\xFF", "b\xFE"};
+    const auto texts = reader.Read(0);
+    EXPECT_EQ(texts[0], c.firstReplaced ? "a\xEF\xBF\xBD" : "a\xFF") << c.validField << c.allValid;
+    EXPECT_EQ(texts[1], c.secondReplaced ? "b\xEF\xBF\xBD" : "b\xFE") << c.validField << c.allValid;
+  }
 }
 
 }  // namespace

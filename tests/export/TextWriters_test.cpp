@@ -37,8 +37,8 @@ TEST(AppendPaddedTest, PadsByAlignmentAndNeverCuts) {
 }
 
 TEST(CsvCellTest, AByteThatNeedsQuotesIsFoundAtEveryPlaceOfTheCell) {
-  // The writer looks at a cell's bytes several at a time; whatever the cell's length and
-  // wherever the byte, the cell comes out as the quoting rule makes it.
+  // The writer looks at a cell's bytes several at a time (up to sixteen); whatever the cell's
+  // length and wherever the byte, the cell comes out as the quoting rule makes it.
   CsvWriterSettings settings;
   settings.ReplaceLineBreaks = false;
   CsvWriter writer(settings);
@@ -47,7 +47,7 @@ TEST(CsvCellTest, AByteThatNeedsQuotesIsFoundAtEveryPlaceOfTheCell) {
   ExportRunState run(assi, output);
   TExpField field;
   TExpField* fields[] = {&field};
-  for (std::size_t length = 0; length <= 19; ++length) {
+  for (std::size_t length = 0; length <= 40; ++length) {
     for (const char special : {';', '"', '\r', '\n', 'x'}) {
       for (std::size_t at = 0; at < std::max<std::size_t>(length, 1); ++at) {
         std::string value(length, 'a');

@@ -11,6 +11,7 @@
 #include "export/ExportRun.h"
 #include "export/MarkupWriters.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/FormatSettings.h"
 #include "foundation/Messages.h"
 #include "support/TestDir.h"
 #include "foundation/TextEncoding.h"
@@ -447,20 +448,35 @@ TEST_F(ListExport, TheListingAsATableGivesWhatTheValueEventsGive) {
       {{fstFileNameExtReal, fstFileIcon, fstDirReal, fstFileNameExtDisplay, fstDirAndFileNameDisplay}, true, false},
       // links: the name, path and folder columns go through the value events
       {{fstFileNameExtReal, fstDirAndFileNameReal, fstDirReal, fstFileSizeBytes}, false, true},
+      // names and the listing's own texts, which the table vouches for where it can
+      {{fstFileNameExtReal, fstFileSizeBytes, fstFileModifyDate, fstFileModifyTime, fstFileAttrib,
+        fstFileSizeBiggestUnit}, false, false},
   };
-  for (const Case& c : cases) {
-    columns = c.columns;
-    options.GroupHeader = c.groups;
-    settings.CreateLinks1 = settings.CreateLinks2 = c.links;
-    Export(efCSV);
-    for (const TExpFormat format : {efTXT, efCSV, efHTML, efXML, efRTF, efJSON}) {
-      SCOPED_TRACE(std::string(ExpFormatToStr(format)) + " " + std::string(FileSelTypeToStr(c.columns[0])));
-      assi.RecordTable = nullptr;
-      const std::string events = ExportOnly(format);
-      assi.RecordTable = &stream;
-      EXPECT_EQ(ExportOnly(format), events);
+  // The listing's own texts are made with the format settings, which come from the locale
+  // and need not be UTF-8 (a Latin-1 locale's no-break space as thousands separator).
+  const FormatSettings saved = GlobalFormatSettings();
+  FormatSettings latin1 = saved;
+  latin1.ThousandSeparator = "\xA0";
+  tree.WriteFile("D/groß.txt", std::string(2000, 'x'));
+  for (const FormatSettings& fs : {saved, latin1}) {
+    SetGlobalFormatSettings(fs);
+    for (const Case& c : cases) {
+      columns = c.columns;
+      options.GroupHeader = c.groups;
+      settings.CreateLinks1 = settings.CreateLinks2 = c.links;
+      Export(efCSV);
+      for (const TExpFormat format : {efTXT, efCSV, efHTML, efXML, efRTF, efJSON}) {
+        SCOPED_TRACE(std::string(ExpFormatToStr(format)) + " " +
+                     std::string(FileSelTypeToStr(c.columns[0])) + " " + fs.ThousandSeparator);
+        assi.RecordTable = nullptr;
+        const std::string events = ExportOnly(format);
+        EXPECT_TRUE(IsValidUtf8(events));
+        assi.RecordTable = &stream;
+        EXPECT_EQ(ExportOnly(format), events);
+      }
     }
   }
+  SetGlobalFormatSettings(saved);
 }
 
 // ------------------------------------------------------------------------------ folder list
