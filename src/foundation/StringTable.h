@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/BigBlocks.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/LmTypes.h"
 
@@ -176,7 +177,8 @@ class TStringTable {
   /// Moves the rows of the blocks into allocations of their own and frees the blocks.
   void LeaveArena();
 
-  std::vector<RowData*> FRows;
+  // The row list of a large table grows in huge pages too (see AddRow).
+  std::vector<RowData*, BigBlockAllocator<RowData*>> FRows;
   std::unique_ptr<RowArena> FArena;
   // Texts kept once for many cells, and texts too long for a row; never moved (views stay
   // valid) and freed by Clear.
