@@ -395,9 +395,16 @@ std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int
   // The last value is read where it is kept (its shared string, or its row's cell) rather
   // than copied for every cell. Should that row have changed meanwhile, a text that matches
   // is still the very value to share: the shared string is made of `value` itself. A caller
-  // that knows the value repeats the row before spares the comparison.
+  // that knows the value repeats the row before spares the comparison. The length and the
+  // first eight bytes of the last value, kept with it, tell most differing values (names,
+  // dates, times of consecutive files) without looking at its row.
+  std::uint64_t head;
+  std::memcpy(&head, value.data(), sizeof head);
   const bool repeats = repeatsRowBefore && last.row >= 0 && last.row == row - 1;
-  if (repeats || (last.row >= 0 && last.row != row && EqualBytes(LastText(last, col), value))) {
+  const bool mayRepeat = last.row >= 0 && last.row != row && last.size == value.size() && last.head == head;
+  last.size = value.size();
+  last.head = head;
+  if (repeats || (mayRepeat && EqualBytes(LastText(last, col), value))) {
     if (last.shared == kNotShared) {
       if (FShared.size() >= kNotShared - 1) return kNotShared;
       FShared.emplace_back(value);

@@ -188,6 +188,8 @@ class TStringTable {
   struct LastValue {
     std::int64_t row = -1;
     std::uint32_t shared = UINT32_MAX;
+    std::size_t size = 0;    ///< the value's length
+    std::uint64_t head = 0;  ///< its first eight bytes (shared values have at least eight)
   };
   std::vector<LastValue> FLast;
   /// The text of a column's last value where the table keeps it (empty when that row or
