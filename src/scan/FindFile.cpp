@@ -296,8 +296,10 @@ struct TFindFile::Walk {
 
 namespace {
 
-// Entries ahead of the one reported whose lines are fetched.
-constexpr std::size_t kFetchAhead = 3;
+// Entries ahead of the one reported whose lines are fetched, and whose names are fetched
+// (once their entry's line is there).
+constexpr std::size_t kFetchAhead = 4;
+constexpr std::size_t kFetchNameAhead = 2;
 
 // Asks for the lines of an entry that the handlers read: the name's place, the attributes,
 // the size and the times.
@@ -384,7 +386,8 @@ struct TFindFile::AheadWalk {
             // fetched from there a few entries ahead (the entry, then its name once the
             // entry's line holds where the name is), not when a handler first reads them.
             if (i + kFetchAhead < chunk.count) FetchEntry(chunk.entries[i + kFetchAhead]);
-            if (i + 1 < chunk.count) __builtin_prefetch(chunk.entries[i + 1].Name.data());
+            if (i + kFetchNameAhead < chunk.count)
+              __builtin_prefetch(chunk.entries[i + kFetchNameAhead].Name.data());
             if (ahead.Passed(chunk, i)) {
               FileEntry& e = chunk.entries[i];
               e.DirFd = chunk.fd;
