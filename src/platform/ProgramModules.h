@@ -2,8 +2,9 @@
 // The program's optional parts. Libraries that only some runs need are not linked into the
 // program: they live in modules, "listwright-<name>.so", loaded with dlopen when a run first
 // needs them and kept for the rest of the process. A batch run to CSV so starts with the
-// C++ runtime and Qt's core library; the readers of outside formats (one module per family),
-// the printer system and the windows come when they are asked for.
+// C++ runtime alone; the MIME database (Qt Core), libcrypto, the Excel writer (libzip), the
+// readers of outside formats (one module per family), the printer system, the page output and
+// the windows come when they are asked for.
 //
 // A module is looked for next to the program (the build tree), in <program's
 // folder>/../libexec/listwright and in the installed <libexec>/listwright, in this order; where
