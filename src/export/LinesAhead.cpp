@@ -34,8 +34,12 @@ LinesAhead::LinesAhead(ExportWriter& writer, std::unique_ptr<ExportWriter> copy,
     Stop();
     throw;
   }
-  std::lock_guard lock(FMutex);
+  std::unique_lock lock(FMutex);
   FReady[0] = 1;
+  // A new thread may be put on this thread's processor even when the other one is idle, and
+  // then runs only when this thread waits or, a tick later, is moved: the helper tells when
+  // it runs, and waiting for that once lets the scheduler put the two apart.
+  if (FHelper.joinable()) FChanged.wait(lock, [this] { return FHelperRuns; });
 }
 
 LinesAhead::~LinesAhead() { Stop(); }
@@ -69,7 +73,8 @@ void LinesAhead::RenderBlock(Renderer& r, int index) {
     ++r.State.RecNoInternal;
     if (r.Texts.AnyText()) {
       r.Writer.LineEnd(r.State, text);
-      text += "\r\n";
+      text.push_back('\r');
+      text.push_back('\n');
     } else {
       text.resize(start);  // a record without values makes no line
     }
@@ -107,6 +112,11 @@ void LinesAhead::Release(int index) {
 }
 
 void LinesAhead::HelperLoop() {
+  {
+    std::lock_guard lock(FMutex);
+    FHelperRuns = true;
+  }
+  FChanged.notify_all();
   try {
     // The helper's writer, state and buffers are made here, in memory of its own thread:
     // written beside the calling thread's, every line would move cache lines between the
