@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/ThreadPlacement.h"
+
 namespace lw {
 
 LinesAhead::LinesAhead(ExportWriter& writer, std::unique_ptr<ExportWriter> copy,
@@ -24,6 +26,9 @@ LinesAhead::LinesAhead(ExportWriter& writer, std::unique_ptr<ExportWriter> copy,
   if (FCopy && FBlockCount > 1) {
     try {
       FHelper = std::thread([this] { HelperLoop(); });
+      // Put on this thread's processor, the helper would start only when this thread waits
+      // or a scheduler tick moves it, and the two would share it whenever one wakes the other.
+      KeepApart(FHelper);
     } catch (const std::system_error&) {
       // No second thread: the calling thread renders every block.
     }
@@ -34,12 +39,8 @@ LinesAhead::LinesAhead(ExportWriter& writer, std::unique_ptr<ExportWriter> copy,
     Stop();
     throw;
   }
-  std::unique_lock lock(FMutex);
+  std::lock_guard lock(FMutex);
   FReady[0] = 1;
-  // A new thread may be put on this thread's processor even when the other one is idle, and
-  // then runs only when this thread waits or, a tick later, is moved: the helper tells when
-  // it runs, and waiting for that once lets the scheduler put the two apart.
-  if (FHelper.joinable()) FChanged.wait(lock, [this] { return FHelperRuns; });
 }
 
 LinesAhead::~LinesAhead() { Stop(); }
@@ -112,11 +113,6 @@ void LinesAhead::Release(int index) {
 }
 
 void LinesAhead::HelperLoop() {
-  {
-    std::lock_guard lock(FMutex);
-    FHelperRuns = true;
-  }
-  FChanged.notify_all();
   try {
     // The helper's writer, state and buffers are made here, in memory of its own thread:
     // written beside the calling thread's, every line would move cache lines between the

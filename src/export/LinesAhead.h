@@ -99,12 +99,11 @@ class LinesAhead {
   std::mutex FMutex;
   std::condition_variable FChanged;
   // Under FMutex: the next block nobody renders yet, the blocks written, which slots hold a
-  // rendered block, the stop request, whether the helper has started and its failure.
+  // rendered block, the stop request and the helper's failure.
   int FNextClaim = 0;
   int FWritten = 0;
   std::vector<char> FReady;
   bool FStop = false;
-  bool FHelperRuns = false;
   std::exception_ptr FFailed;
   std::thread FHelper;
 };
