@@ -5,7 +5,7 @@
 #include "app/ProgramEntry.h"
 #include "foundation/FormatSettings.h"
 #include "gui/RunWizard.h"
-#include "platform/Desktop.h"
+#include "platform/QtSetup.h"
 
 extern "C" __attribute__((visibility("default"))) int LwRunWindows(int argc, char** argv) {
   lw::SetLocalFormat();

@@ -25,6 +25,8 @@ class BatchProgress : public WaitingSearchProgress {
 
   /// The export writes its records: `position` of `maximum` (below 1: unknown).
   void Writing(int position, int maximum);
+  /// Whether anything is shown.
+  bool Enabled() const { return FEnabled; }
   /// Ends a line in progress (before a message or at the end).
   void EndLine();
 

@@ -314,7 +314,9 @@ bool BatchRunner::Export(TExportAssi& assi) {
     FMaximum = maximum;
     FProgress.Writing(0, maximum);
   };
-  services.OnProgress = [this](int position) { FProgress.Writing(position, FMaximum); };
+  // Asked after every record: without a progress line there is nobody to tell.
+  if (FProgress.Enabled())
+    services.OnProgress = [this](int position) { FProgress.Writing(position, FMaximum); };
   const ExportRunResult result = RunExport(assi, settings, false, services);
   FProgress.EndLine();
   FWritten = settings.Destination;

@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/FolderCommand.h"
 #include "platform/PathStatus.h"
+#include "platform/ProgramModules.h"
 
 namespace lw {
 namespace {
@@ -143,10 +144,13 @@ ExitCode RunProgram(const TCommandLine& cl, const ProgramHooks& hooks) {
   }
 
   SetLocalFormat();
-  MuteLibraryWarnings();
+  // Qt comes with the modules that use it; each sets it up this way as it is loaded.
+  ModuleSetup modules;
+  modules.MuteImageWarnings = true;
+  modules.SilenceQtMessages = request.IsBatch();
+  SetProgramModuleSetup(modules);
 
   if (request.IsBatch()) {
-    SilenceQtMessages();
     BatchOptions options;
     options.SettingsFile = SettingsFileName();
     options.Err = hooks.Err;

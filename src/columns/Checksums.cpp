@@ -1,18 +1,19 @@
 #include "columns/Checksums.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <libdeflate.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "columns/ColumnText.h"
+#include "platform/Crypto.h"
 #include "platform/ReadOnlyFile.h"
 
 namespace lw {
@@ -22,73 +23,59 @@ namespace {
 // helper costs more than it saves.
 constexpr std::uint64_t kSharedWorkMinSize = 512 * 1024;
 
-std::string Hex(const unsigned char* data, unsigned len) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out(len * 2, '0');
-  for (unsigned i = 0; i < len; ++i) {
-    out[2 * i] = kDigits[data[i] >> 4];
-    out[2 * i + 1] = kDigits[data[i] & 15];
-  }
-  return out;
-}
-
-// One running digest (MD5 or SHA-1) on a reusable context.
-class Digest {
- public:
-  explicit Digest(const char* name)
-      : FMd(EVP_MD_fetch(nullptr, name, nullptr)), FCtx(EVP_MD_CTX_new()) {}
-  ~Digest() {
-    EVP_MD_CTX_free(FCtx);
-    EVP_MD_free(FMd);
-  }
-  Digest(const Digest&) = delete;
-  Digest& operator=(const Digest&) = delete;
-
-  bool Begin() { return FMd && FCtx && EVP_DigestInit_ex2(FCtx, FMd, nullptr) == 1; }
-  void Update(const unsigned char* data, std::size_t len) {
-    if (len) EVP_DigestUpdate(FCtx, data, len);
-  }
-  std::string Finish() {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned len = 0;
-    if (EVP_DigestFinal_ex(FCtx, md, &len) != 1) return {};
-    return Hex(md, len);
-  }
-
- private:
-  EVP_MD* FMd;
-  EVP_MD_CTX* FCtx;
-};
-
 }  // namespace
 
 struct DigestSet::Impl {
-  Digest Md5{"MD5"};
-  Digest Sha1{"SHA1"};
+  // MD5 and SHA-1 come from the crypto module, loaded on the first Begin that asks for one.
+  bool Loaded = false;
+  std::unique_ptr<ICrypto> Crypto;
+  std::unique_ptr<IDigest> Md5;
+  std::unique_ptr<IDigest> Sha1;
   std::uint32_t Crc = 0;
+
+  /// The digest `name` in `slot`, made on first use; null when the library cannot give it.
+  IDigest* Get(std::unique_ptr<IDigest>& slot, const char* name) {
+    if (!slot) {
+      if (!Loaded) {
+        Loaded = true;
+        std::string error;
+        Crypto = LoadCrypto(&error);
+        if (!Crypto)
+          std::fprintf(stderr, "Warnung: %s Die Spalten der Prüfsummen bleiben leer.\n", error.c_str());
+      }
+      if (Crypto) slot = Crypto->NewDigest(name);
+    }
+    return slot.get();
+  }
 };
 
 DigestSet::DigestSet() : FImpl(std::make_unique<Impl>()) {}
 DigestSet::~DigestSet() = default;
 
 bool DigestSet::Begin(unsigned kinds) {
-  if ((kinds & ckMD5) && !FImpl->Md5.Begin()) return false;
-  if ((kinds & ckSHA1) && !FImpl->Sha1.Begin()) return false;
+  if (kinds & ckMD5) {
+    IDigest* md5 = FImpl->Get(FImpl->Md5, "MD5");
+    if (!md5 || !md5->Begin()) return false;
+  }
+  if (kinds & ckSHA1) {
+    IDigest* sha1 = FImpl->Get(FImpl->Sha1, "SHA1");
+    if (!sha1 || !sha1->Begin()) return false;
+  }
   FImpl->Crc = 0;
   return true;
 }
 
 void DigestSet::Feed(unsigned kinds, const unsigned char* data, std::size_t len) {
-  if (kinds & ckMD5) FImpl->Md5.Update(data, len);
-  if (kinds & ckSHA1) FImpl->Sha1.Update(data, len);
+  if (kinds & ckMD5) FImpl->Md5->Update(data, len);
+  if (kinds & ckSHA1) FImpl->Sha1->Update(data, len);
   // libdeflate's CRC-32 (folding with carry-less multiplication where the processor has it)
   // is the zlib CRC-32, two to three times as fast.
   if ((kinds & ckCRC32) && len) FImpl->Crc = libdeflate_crc32(FImpl->Crc, data, len);
 }
 
 void DigestSet::Finish(unsigned kinds, ChecksumResult& out) {
-  if (kinds & ckMD5) out.MD5 = FImpl->Md5.Finish();
-  if (kinds & ckSHA1) out.SHA1 = FImpl->Sha1.Finish();
+  if (kinds & ckMD5) out.MD5 = FImpl->Md5->Finish();
+  if (kinds & ckSHA1) out.SHA1 = FImpl->Sha1->Finish();
   if (kinds & ckCRC32) out.CRC32 = Crc32Text(FImpl->Crc);
 }
 

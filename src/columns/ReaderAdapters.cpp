@@ -154,8 +154,10 @@ class DocumentColumnReader final : public IColumnReader {
         case ReaderJobStatus::NotRun: break;
       }
     }
-    // Legacy office files are read by our own bounded reader; the rest by the module.
-    if (IsMSOfficeDocInfoFile(file.Name)) return GetMSOfficeDocInfo(FFile.Path(), FInfo);
+    // Legacy binary office files are read by our own bounded reader; the rest (the zipped
+    // formats among them) by the module.
+    if (IsMSOfficeDocInfoFile(file.Name))
+      if (const std::optional<bool> read = GetBinaryOfficeDocInfo(FFile.Path(), FInfo)) return *read;
     if (FInProgram.Run(EncodeDocumentJob(file.Name), FFile, data) == ReaderJobStatus::Done)
       return DecodeDocInfo(data, FInfo);
     FInfo.Clear();

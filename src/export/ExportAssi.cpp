@@ -24,8 +24,7 @@ void TExportAssi::DoGetHtmlCode(THtmlPart part, std::string& code) {
   if (OnGetHtmlCode) OnGetHtmlCode(*this, part, code);
 }
 
-void TExportAssi::SkipNotSelRecords() {
-  if (!OnNextRecord || !OnGetRecordKey || SelectedKeys.empty()) return;
+void TExportAssi::SkipUnselected() {
   std::string key;
   while (OnGetRecordKey(*this, key) &&
          std::find(SelectedKeys.begin(), SelectedKeys.end(), key) == SelectedKeys.end()) {

@@ -181,8 +181,11 @@ class TExportAssi {
   void SetSelectedKeys(const std::vector<std::string>& keys);
   /// Asks OnGetHtmlCode when assigned; otherwise leaves `code` unchanged.
   void DoGetHtmlCode(THtmlPart part, std::string& code);
-  /// Skips records whose key is not among SelectedKeys (only with a record filter).
-  void SkipNotSelRecords();
+  /// Skips records whose key is not among SelectedKeys (only with a record filter; without
+  /// one, after every record, it costs a test).
+  void SkipNotSelRecords() {
+    if (OnNextRecord && OnGetRecordKey && !SelectedKeys.empty()) SkipUnselected();
+  }
 
   /// Runs the export for the current fields: DefFields := copy of Fields; with both batch
   /// keys on the command line the batch run (no window), otherwise `showDialog`. Throws
@@ -190,6 +193,9 @@ class TExportAssi {
   /// when something was exported.
   bool Execute(const TCommandLine& commandLine, ExportServices& services,
                const ShowDialogEvent& showDialog);
+
+ private:
+  void SkipUnselected();
 };
 
 }  // namespace lw

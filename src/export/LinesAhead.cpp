@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/ThreadPlacement.h"
+
 namespace lw {
 
 LinesAhead::LinesAhead(ExportWriter& writer, std::unique_ptr<ExportWriter> copy,
@@ -24,6 +26,9 @@ LinesAhead::LinesAhead(ExportWriter& writer, std::unique_ptr<ExportWriter> copy,
   if (FCopy && FBlockCount > 1) {
     try {
       FHelper = std::thread([this] { HelperLoop(); });
+      // Put on this thread's processor, the helper would start only when this thread waits
+      // or a scheduler tick moves it, and the two would share it whenever one wakes the other.
+      KeepApart(FHelper);
     } catch (const std::system_error&) {
       // No second thread: the calling thread renders every block.
     }
@@ -69,7 +74,8 @@ void LinesAhead::RenderBlock(Renderer& r, int index) {
     ++r.State.RecNoInternal;
     if (r.Texts.AnyText()) {
       r.Writer.LineEnd(r.State, text);
-      text += "\r\n";
+      text.push_back('\r');
+      text.push_back('\n');
     } else {
       text.resize(start);  // a record without values makes no line
     }

@@ -5,6 +5,7 @@
 // every record is one data line it may read records ahead of the cursor on a second thread.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,15 @@
 namespace lw {
 
 class TExpField;
+
+/// The texts of one set of fields, read record after record (see IRecordTable::TextReader).
+class IRecordTexts {
+ public:
+  virtual ~IRecordTexts() = default;
+  /// The texts of record `recNo` into `texts` (one per field), as RecordTexts gives them; a
+  /// text built by the reader is valid until its next Read.
+  virtual bool Read(std::int64_t recNo, std::span<std::string_view> texts) = 0;
+};
 
 class IRecordTable {
  public:
@@ -45,6 +55,11 @@ class IRecordTable {
   /// call it with a buffer of its own.
   virtual bool RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
                            std::span<std::string_view> texts, std::string& buffer) const = 0;
+
+  /// A reader of the texts of `fields` (text fields; they must outlive it) for one thread: a
+  /// host may work out once what RecordTexts works out per record. The default reads through
+  /// RecordTexts.
+  virtual std::unique_ptr<IRecordTexts> TextReader(std::span<TExpField* const> fields) const;
 };
 
 }  // namespace lw

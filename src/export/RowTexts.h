@@ -4,6 +4,7 @@
 // does with every value it hands to a writer). One instance per thread.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,12 +28,10 @@ class RowTexts {
   bool AnyText() const { return FAnyText; }
 
  private:
-  const IRecordTable& FTable;
-  std::span<TExpField* const> FFields;
+  std::unique_ptr<IRecordTexts> FReader;
   std::vector<std::string_view> FTexts;
   std::vector<char> FCheck;          // per field: its texts may need to be made valid
   std::vector<std::string> FValid;  // the texts that had to be made valid
-  std::string FBuffer;
   bool FAnyText = false;
 };
 

@@ -122,49 +122,106 @@ CsvWriter::CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)
   }
 }
 
-// Inlined into AppendValue: a cell costs a few instructions more than its copy.
+// Inlined into AppendValue and TextCells: a cell costs a few instructions more than its copy.
+// CopyPlain copies a value to `out` (room for value.size() bytes) with the very loads that
+// look for the special bytes, and tells whether it found none: the bytes at `out` are the
+// value's only then. Never a byte beyond the value is read or beyond its copy written.
 #if defined(__SSE2__)
+
+namespace {
+
+/// The four special bytes, each repeated in a vector.
+struct SpecialVectors {
+  explicit SpecialVectors(const std::array<std::uint64_t, 4>& words)
+      : V{_mm_set1_epi64x(static_cast<long long>(words[0])), _mm_set1_epi64x(static_cast<long long>(words[1])),
+          _mm_set1_epi64x(static_cast<long long>(words[2])), _mm_set1_epi64x(static_cast<long long>(words[3]))} {}
+  /// The bytes of `bytes` equal to one of the four, as a mask.
+  [[gnu::always_inline]] __m128i Hits(__m128i bytes) const {
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, V[0]), _mm_cmpeq_epi8(bytes, V[1])),
+                        _mm_or_si128(_mm_cmpeq_epi8(bytes, V[2]), _mm_cmpeq_epi8(bytes, V[3])));
+  }
+  __m128i V[4];
+};
+
+/// Two overlapping halves of eight (or four) bytes of a value of 4 to 16 bytes, as one vector.
+[[gnu::always_inline]] inline __m128i ShortValue(const char* data, std::size_t size) {
+  std::uint64_t low, high;
+  if (size >= 8) {
+    std::memcpy(&low, data, sizeof low);
+    std::memcpy(&high, data + size - 8, sizeof high);
+  } else {
+    std::uint32_t first, last;
+    std::memcpy(&first, data, sizeof first);
+    std::memcpy(&last, data + size - 4, sizeof last);
+    low = first | static_cast<std::uint64_t>(last) << 32;
+    high = low;
+  }
+  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+
+/// Writes the value of 4 to 16 bytes that ShortValue made of it back to `out`.
+[[gnu::always_inline]] inline void StoreShortValue(__m128i value, char* out, std::size_t size) {
+  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(value));
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(value, value)));
+  if (size >= 8) {
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + size - 8, &high, sizeof high);
+  } else {
+    const auto first = static_cast<std::uint32_t>(low), last = static_cast<std::uint32_t>(low >> 32);
+    std::memcpy(out, &first, sizeof first);
+    std::memcpy(out + size - 4, &last, sizeof last);
+  }
+}
+
+}  // namespace
 
 [[gnu::always_inline]] inline bool CsvWriter::HasSpecialByte(std::string_view value) const {
   // Sixteen bytes at a time, compared with each of the four at once.
-  const __m128i special[] = {_mm_set1_epi64x(static_cast<long long>(FSpecialWords[0])),
-                             _mm_set1_epi64x(static_cast<long long>(FSpecialWords[1])),
-                             _mm_set1_epi64x(static_cast<long long>(FSpecialWords[2])),
-                             _mm_set1_epi64x(static_cast<long long>(FSpecialWords[3]))};
-  const auto matches = [&special](__m128i bytes) {
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, special[0]), _mm_cmpeq_epi8(bytes, special[1])),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, special[2]), _mm_cmpeq_epi8(bytes, special[3])));
-    return _mm_movemask_epi8(hits) != 0;
-  };
+  const SpecialVectors special(FSpecialWords);
   const char* data = value.data();
   const std::size_t size = value.size();
   if (size >= 16) {
     // The last sixteen bytes overlap the ones before.
     for (std::size_t i = 0; i + 16 < size; i += 16)
-      if (matches(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)))) return true;
-    return matches(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16)));
+      if (_mm_movemask_epi8(special.Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)))))
+        return true;
+    return _mm_movemask_epi8(
+               special.Hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16)))) != 0;
   }
-  if (size >= 4) {
-    // Two overlapping halves of eight (or four) bytes make one vector (or word): never a byte
-    // beyond the text is read.
-    std::uint64_t low, high;
-    if (size >= 8) {
-      std::memcpy(&low, data, sizeof low);
-      std::memcpy(&high, data + size - 8, sizeof high);
-    } else {
-      std::uint32_t first, last;
-      std::memcpy(&first, data, sizeof first);
-      std::memcpy(&last, data + size - 4, sizeof last);
-      low = first | static_cast<std::uint64_t>(last) << 32;
-      high = low;
-    }
-    return matches(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
-  }
+  if (size >= 4) return _mm_movemask_epi8(special.Hits(ShortValue(data, size))) != 0;
   if (size == 0) return false;
   // One to three bytes: the first, the middle and the last are all of them.
   const auto at = [&](std::size_t i) { return FSpecial[static_cast<unsigned char>(data[i])]; };
   return at(0) || at(size / 2) || at(size - 1);
+}
+
+[[gnu::always_inline]] inline bool CsvWriter::CopyPlain(std::string_view value, char* out) const {
+  const SpecialVectors special(FSpecialWords);
+  const char* data = value.data();
+  const std::size_t size = value.size();
+  if (size >= 16) {
+    __m128i hits = _mm_setzero_si128();
+    for (std::size_t i = 0; i + 16 < size; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+      hits = _mm_or_si128(hits, special.Hits(bytes));
+    }
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size - 16), last);
+    return _mm_movemask_epi8(_mm_or_si128(hits, special.Hits(last))) == 0;
+  }
+  if (size >= 4) {
+    const __m128i bytes = ShortValue(data, size);
+    StoreShortValue(bytes, out, size);
+    return _mm_movemask_epi8(special.Hits(bytes)) == 0;
+  }
+  if (size == 0) return true;
+  // One to three bytes: the first, the middle and the last are all of them.
+  out[0] = data[0];
+  out[size / 2] = data[size / 2];
+  out[size - 1] = data[size - 1];
+  const auto at = [&](std::size_t i) { return FSpecial[static_cast<unsigned char>(data[i])]; };
+  return !(at(0) || at(size / 2) || at(size - 1));
 }
 
 #else
@@ -199,6 +256,11 @@ CsvWriter::CsvWriter(CsvWriterSettings settings) : FSettings(std::move(settings)
   // One to three bytes: the first, the middle and the last are all of them.
   const auto at = [&](std::size_t i) { return FSpecial[static_cast<unsigned char>(data[i])]; };
   return at(0) || at(size / 2) || at(size - 1);
+}
+
+[[gnu::always_inline]] inline bool CsvWriter::CopyPlain(std::string_view value, char* out) const {
+  if (!value.empty()) std::memcpy(out, value.data(), value.size());
+  return !HasSpecialByte(value);
 }
 
 #endif
@@ -287,10 +349,34 @@ void CsvWriter::Cell(ExportRunState&, std::string& line, TExpField&, const TExpC
 
 void CsvWriter::TextCells(ExportRunState&, std::string& line, std::span<TExpField* const>,
                           std::span<const std::string_view> texts) {
-  for (const std::string_view text : texts) AppendValue(line, text);
+  if (!FOneByteSeparators) {
+    for (const std::string_view text : texts) AppendValue(line, text);
+    return;
+  }
+  // The cells are put together here and appended in one piece: a row of short texts costs
+  // one copy into the line rather than two appends per cell. A cell that needs more than a
+  // copy, or no longer fits, takes the long way after what is put together so far.
+  char cells[kCellsBuffer];
+  std::size_t used = 0;
+  const char sep = FSettings.SepField.front();
+  for (const std::string_view text : texts) {
+    if (text.size() < kCellsBuffer - used && CopyPlain(text, cells + used)) {
+      used += text.size();
+      cells[used++] = sep;
+      continue;
+    }
+    line.append(cells, used);
+    used = 0;
+    AppendValue(line, text);
+  }
+  line.append(cells, used);
 }
 
 void CsvWriter::LineEnd(ExportRunState&, std::string& line) {
+  if (FOneByteSeparators) {
+    if (!line.empty() && line.back() == FSettings.SepField.front()) line.pop_back();
+    return;
+  }
   RemoveTrailingSeparator(line, FSettings.SepField);
 }
 

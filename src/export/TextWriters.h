@@ -99,6 +99,11 @@ class CsvWriter : public ExportWriter {
   CsvWriterSettings FSettings;
   /// Whether `value` holds one of the bytes that make a cell more than a plain copy.
   bool HasSpecialByte(std::string_view value) const;
+  /// Copies `value` to `out` (room for its size) and returns true when it holds none of those
+  /// bytes (with one-byte separators only); after false the bytes at `out` are undefined.
+  bool CopyPlain(std::string_view value, char* out) const;
+  /// The cells of a TextCells call are put together in this many bytes on the stack.
+  static constexpr std::size_t kCellsBuffer = 512;
 
   /// With one-byte separators: the bytes that make a cell need more than a plain copy (the
   /// two separators, CR and LF), as a table and each repeated in a word; unused with longer

@@ -339,6 +339,18 @@ std::string_view TStringTable::Row::Cell(int col, std::string_view def) const {
   return FTable->SharedText(SharedIndexOf(FData, s));
 }
 
+void TStringTable::Row::Cells(std::span<const int> cols, std::span<std::string_view> texts) const {
+  const std::uint32_t count = FData ? CountOf(FData) : 0;
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    // Cell's steps without a call per cell; a negative column is out of range as well.
+    const auto col = static_cast<std::uint32_t>(cols[i]);
+    const Slot s = col < count ? SlotOf(FData, col) : Slot{0, 0, true};
+    texts[i] = !s.ref ? std::string_view(DataOf(FData) + s.begin, s.Bytes())
+               : s.begin == s.end ? std::string_view()
+                                  : FTable->SharedText(SharedIndexOf(FData, s));
+  }
+}
+
 // --- construction
 
 TStringTable::TStringTable() = default;

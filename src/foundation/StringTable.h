@@ -46,6 +46,9 @@ class TStringTable {
     int CellCount() const;
     /// The cell's text, or `def` when the cell is absent or out of range.
     std::string_view Cell(int col, std::string_view def = {}) const;
+    /// The texts of the cells `cols` into `texts` (as many), as Cell gives each: one call for
+    /// the cells of a row that are read together.
+    void Cells(std::span<const int> cols, std::span<std::string_view> texts) const;
     bool HasCell(int col) const;
 
    private:

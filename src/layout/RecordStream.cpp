@@ -397,6 +397,67 @@ bool TRecordStream::RecordTexts(std::int64_t recNo, std::span<TExpField* const> 
   return known && (!hasName || FSearch.RowNameIsValidUtf8(line));
 }
 
+/// RecordTexts for one set of fields: their columns looked up once, the cells of a row read
+/// in one call.
+class TRecordStream::FieldTexts final : public IRecordTexts {
+ public:
+  FieldTexts(const TRecordStream& stream, std::span<TExpField* const> fields)
+      : FSearch(stream.FSearch) {
+    bool hasName = false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const int col = TSearchRun::ColFirstUserCol + fields[i]->Index;
+      FCols.push_back(col);
+      if (col == FSearch.JoinedPathCol) {
+        FJoined.push_back(i);
+        FKnown = false;
+        continue;
+      }
+      switch (stream.TextKindOf(*fields[i])) {
+        case TextKind::Made:
+          break;
+        case TextKind::RawName:
+          hasName = true;
+          break;
+        case TextKind::Unknown:
+          FKnown = false;
+          break;
+      }
+    }
+    // A name is vouched for when the walk found it valid: the row then keeps no raw name
+    // (RowNameIsValidUtf8).
+    if (FKnown && hasName) {
+      if (FSearch.HasExtraFileNameCol || FSearch.RawNameCol < 0)
+        FKnown = false;
+      else
+        FNameCol = FSearch.RawNameCol;
+    }
+  }
+
+  bool Read(std::int64_t recNo, std::span<std::string_view> texts) override {
+    const TStringTable::Row line = FSearch.Files.GetLine(recNo);
+    line.Cells(FCols, texts);
+    // The one text built in the buffer, should the column repeat.
+    std::string_view joined;
+    for (const std::size_t i : FJoined) {
+      if (joined.data() == nullptr) joined = FSearch.CellText(FCols[i], line, FBuffer);
+      texts[i] = joined;
+    }
+    return FKnown && (FNameCol < 0 || line.Cell(FNameCol).empty());
+  }
+
+ private:
+  const TSearchRun& FSearch;
+  std::vector<int> FCols;            // the fields' columns
+  std::vector<std::size_t> FJoined;  // the fields of the joined path column
+  bool FKnown = true;                // every text is made by the listing or a name...
+  int FNameCol = -1;                 // ... valid when the row has no text in this column
+  std::string FBuffer;
+};
+
+std::unique_ptr<IRecordTexts> TRecordStream::TextReader(std::span<TExpField* const> fields) const {
+  return std::make_unique<FieldTexts>(*this, fields);
+}
+
 void TRecordStream::FolderValue(const TFolderInfo& node, TExpField& field, TExpCellValue& cell) {
   const FormatSettings& fs = GlobalFormatSettings();
   const std::string& name = field.Name;

@@ -130,6 +130,8 @@ class TRecordStream : public IRecordTable {
   /// valid.
   bool RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
                    std::span<std::string_view> texts, std::string& buffer) const override;
+  /// RecordTexts with the fields' columns and what is known of their texts worked out once.
+  std::unique_ptr<IRecordTexts> TextReader(std::span<TExpField* const> fields) const override;
 
   /// The tree cursor (the current folder of the tree layout).
   TFolderInfo* ActFolder() const { return FActFolder; }
@@ -143,6 +145,8 @@ class TRecordStream : public IRecordTable {
   void FolderValue(const TFolderInfo& node, TExpField& field, TExpCellValue& cell);
   void TreeLines(const TFolderInfo& node, TExpCellValue& cell);
   std::string TreeSuffix(const TFolderInfo& node) const;
+
+  class FieldTexts;
 
   TSearchRun& FSearch;
   const TLayoutOptions& FOptions;

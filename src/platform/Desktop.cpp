@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <QLoggingCategory>
-#include <QtGlobal>
 #include <cstdlib>
 #include <string_view>
 
@@ -28,11 +26,5 @@ bool HasDisplay() {
 }
 
 bool IsTerminal(std::FILE* stream) { return stream && ::isatty(::fileno(stream)) != 0; }
-
-void MuteLibraryWarnings() { QLoggingCategory::setFilterRules("qt.gui.imageio*=false"); }
-
-void SilenceQtMessages() {
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-}
 
 }  // namespace lw

@@ -15,11 +15,4 @@ bool IsTerminal(std::FILE* stream);
 /// True when Qt was told to draw off screen (QT_QPA_PLATFORM=offscreen or minimal).
 bool IsOffscreenPlatform();
 
-/// Keeps the image readers' warnings about damaged pictures off standard error: a listing
-/// reads whatever pictures it meets, and batch mode's stderr carries the program's messages.
-void MuteLibraryWarnings();
-/// Keeps Qt's own diagnostics (such as the note about XDG_RUNTIME_DIR) off the terminal: a
-/// run without a window reports in the program's own words only.
-void SilenceQtMessages();
-
 }  // namespace lw

@@ -1,7 +1,8 @@
 #pragma once
 // File type names through the desktop's MIME database (shared-mime-info): which MIME type a
 // file has by its name, and the type's German description ("PDF-Dokument", "JPEG-Bild",
-// "unbekannt"), as the type columns of a listing show them.
+// "unbekannt"), as the type columns of a listing show them. The database itself is in a module
+// (platform/MimeDatabase.h), loaded on the first question that needs it.
 
 #include <cstdint>
 #include <memory>
@@ -10,11 +11,14 @@
 
 namespace lw {
 
+class IMimeDatabase;
+
 /// The MIME database. Thread-safe: the search thread asks it for every listed file.
 class MimeTypes {
  public:
-  /// Prepares the database. The descriptions follow the default locale of Qt, which is set to
-  /// German here when it is some other language: the program speaks German throughout.
+  /// The database is loaded on first use. The descriptions are German: the program speaks
+  /// German throughout. Where the module cannot be loaded, a warning goes to standard error
+  /// once and every answer below is empty (the inode types of `mode` excepted).
   MimeTypes();
   ~MimeTypes();
   MimeTypes(const MimeTypes&) = delete;
@@ -40,6 +44,9 @@ class MimeTypes {
   static constexpr int kMaxDescriptionLength = 80;
 
  private:
+  /// The module's database, loaded on the first call; null when it cannot be.
+  const IMimeDatabase* Database() const;
+
   struct Impl;
   std::unique_ptr<Impl> FImpl;
 };

@@ -43,6 +43,17 @@ std::map<std::string, LoadedModule, std::less<>>& Modules() {
   return modules;
 }
 
+/// What modules are told as they are loaded (SetProgramModuleSetup).
+ModuleSetup& Setup() {
+  static ModuleSetup setup;
+  return setup;
+}
+
+void TellModule(void* handle, const ModuleSetup& setup) {
+  using Entry = void (*)(const ModuleSetup* setup);
+  if (const auto tell = reinterpret_cast<Entry>(::dlsym(handle, "LwSetUpModule"))) tell(&setup);
+}
+
 LoadedModule Load(std::string_view name) {
   const std::string file = ProgramModuleFileName(name);
   LoadedModule result;
@@ -52,7 +63,10 @@ LoadedModule Load(std::string_view name) {
     // RTLD_LOCAL: a module's libraries serve that module only; RTLD_NOW: a module that cannot
     // resolve everything fails here, not in the middle of a run.
     result.Handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (result.Handle) return result;
+    if (result.Handle) {
+      TellModule(result.Handle, Setup());
+      return result;
+    }
     const char* why = ::dlerror();
     result.Error = ProgramModuleMissingText(name, why ? why : "");
     return result;
@@ -62,6 +76,13 @@ LoadedModule Load(std::string_view name) {
 }
 
 }  // namespace
+
+void SetProgramModuleSetup(const ModuleSetup& setup) {
+  const std::lock_guard<std::mutex> lock(ModulesMutex());
+  Setup() = setup;
+  for (const auto& [key, module] : Modules())
+    if (module.Handle) TellModule(module.Handle, setup);
+}
 
 std::vector<std::string> ProgramModuleFolders() {
   std::vector<std::string> folders;

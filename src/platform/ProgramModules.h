@@ -2,14 +2,19 @@
 // The program's optional parts. Libraries that only some runs need are not linked into the
 // program: they live in modules, "listwright-<name>.so", loaded with dlopen when a run first
 // needs them and kept for the rest of the process. A batch run to CSV so starts with the
-// C++ runtime and Qt's core library; the readers of outside formats (one module per family),
-// the printer system and the windows come when they are asked for.
+// C++ runtime alone; the MIME database (Qt Core), libcrypto, the Excel writer (libzip), the
+// readers of outside formats (one module per family), the printer system, the page output and
+// the windows come when they are asked for.
 //
 // A module is looked for next to the program (the build tree), in <program's
 // folder>/../libexec/listwright and in the installed <libexec>/listwright, in this order; where
 // the environment names a folder in LW_MODULE_DIR (the tests: the build tree), only there. A
 // module that is missing or cannot be loaded gives nullptr and a German message naming it;
 // the caller goes on without what it offers.
+//
+// Qt is loaded with the modules that use it (the MIME database, the pages, the picture reader,
+// the windows), never by the program itself; a module that brings Qt sets it up as the program
+// asks (ModuleSetup) as soon as it is loaded, before its first entry is used.
 
 #include <string>
 #include <string_view>
@@ -20,6 +25,18 @@ namespace lw {
 /// The module with what only page output and picture facts need (Qt Gui: painting, fonts and
 /// image readers; qpdf; giflib): "listwright-pages.so" (src/PagesModule.cpp).
 inline constexpr const char* kPagesModule = "pages";
+
+/// What each module is told as it is loaded (its entry "LwSetUpModule", where it has one).
+struct ModuleSetup {
+  /// Qt's image readers keep their warnings about damaged pictures to themselves.
+  bool MuteImageWarnings = false;
+  /// Qt's own diagnostics stay off standard error (a run without a window).
+  bool SilenceQtMessages = false;
+};
+
+/// Sets what modules are told from now on; those already loaded are told at once. Without
+/// it, modules are told nothing (the defaults above).
+void SetProgramModuleSetup(const ModuleSetup& setup);
 
 /// The folders modules are looked for in, in order (see above).
 std::vector<std::string> ProgramModuleFolders();

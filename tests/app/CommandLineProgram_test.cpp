@@ -188,6 +188,54 @@ TEST(CommandLineProgram, PageOutputComesWithItsModuleAndTextFormatsNeverLoadQtGu
   EXPECT_TRUE(std::filesystem::exists(p.dir / "out2.csv"));
 }
 
+TEST(CommandLineProgram, QtLibcryptoAndLibzipComeOnlyWithTheColumnsAndFormatsThatNeedThem) {
+  Program p;
+  p.dir.WriteFile("in/bericht.pdf", "%PDF-1.4\n");
+  p.dir.MakeDir("keine-module");
+  const struct {
+    const char* options;
+    bool qt, crypto, zip;
+  } cases[] = {
+      {"-c Name,Size -f csv -o a.csv", false, false, false},
+      {"-c Name,FileType -f csv -o b.csv", true, false, false},
+      {"-c Name,ChecksumMD5 -f csv -o c.csv", false, true, false},
+      {"-c Name,ChecksumCRC32 -f csv -o d.csv", false, false, false},
+      {"-c Name -f xlsx -o e.xlsx", true, true, true},  // libzip brings libcrypto
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    ASSERT_EQ(p.Run(std::string("LD_DEBUG=files listwright -q -d in ") + c.options +
+                    " 2>loader.txt; for l in libQt6Core libcrypto libzip; do grep -q \"file=$l\" "
+                    "loader.txt && echo 1 || echo 0; done | tr '\\n' ' '"),
+              0)
+        << p.output;
+    EXPECT_EQ(p.output, std::string(c.qt ? "1 " : "0 ") + (c.crypto ? "1 " : "0 ") + (c.zip ? "1 " : "0 "));
+  }
+  // Without the modules the columns that need them stay empty (every checksum column: one
+  // read feeds them all), with a warning each; an Excel run fails with its message and writes
+  // nothing.
+  const std::string withoutModules = "LW_MODULE_DIR='" + p.dir.Path() + "/keine-module' ";
+  ASSERT_EQ(p.Run(withoutModules + "listwright -q -d in -c Name,FileType,ChecksumMD5,ChecksumCRC32 "
+                                   "-f csv -o f.csv && cat f.csv"),
+            0)
+      << p.output;
+  EXPECT_NE(p.output.find("\"listwright-mime.so\" kann nicht geladen werden (nicht gefunden). Die "
+                          "Spalten der Dateitypen bleiben leer."),
+            std::string::npos)
+      << p.output;
+  EXPECT_NE(p.output.find("\"listwright-crypto.so\" kann nicht geladen werden (nicht gefunden). Die "
+                          "Spalten der Prüfsummen bleiben leer."),
+            std::string::npos)
+      << p.output;
+  EXPECT_NE(p.output.find("\n;bericht.pdf;;;\r\n"), std::string::npos) << p.output;
+  EXPECT_EQ(p.Run(withoutModules + "listwright -q -d in -c Name -f xlsx -o g.xlsx"), 1);
+  EXPECT_NE(p.output.find("Die Zieldatei konnte nicht erstellt werden.\n\nDer Programmteil "
+                          "\"listwright-xlsx.so\" kann nicht geladen werden (nicht gefunden)."),
+            std::string::npos)
+      << p.output;
+  EXPECT_FALSE(std::filesystem::exists(p.dir / "g.xlsx"));
+}
+
 TEST(CommandLineProgram, BashCompletesOptionsFormatsAndColumns) {
   Program p;
   const std::string script = test::SourceDir() + "/docs/listwright.bash-completion";

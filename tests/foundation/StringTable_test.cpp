@@ -460,5 +460,29 @@ TEST(StringTableTest, ValuesSaidToRepeatTheRowBeforeAreShared) {
   }
 }
 
+TEST(StringTableTest, CellsOfARowReadTogetherAreTheCellsReadOneByOne) {
+  // Texts kept in the row, shared repeats, an absent cell, an empty one and columns out of
+  // range on either side, in rows from AddRow and from SetCell.
+  TStringTable t;
+  const std::string folder = "/home/user/Dokumente/Projekte/2024";
+  for (int r = 0; r < 3; ++r) {
+    const std::string name = "Datei" + std::to_string(r) + ".txt";
+    const std::optional<std::string_view> values[] = {folder, std::nullopt, name, "",
+                                                      "14.12.2026"};
+    t.AddRow(values, r > 0 ? 1u : 0u);
+  }
+  t.SetCell(6, 1, "spät");
+  t.SetCell(2, 2, "ersetzt");
+  const std::vector<int> cols = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 4096, 0};
+  for (std::int64_t r = -1; r <= t.RowCount(); ++r) {
+    SCOPED_TRACE(r);
+    const TStringTable::Row line = t.GetLine(r);
+    std::vector<std::string_view> texts(cols.size(), "unset");
+    line.Cells(cols, texts);
+    for (std::size_t i = 0; i < cols.size(); ++i) EXPECT_EQ(texts[i], line.Cell(cols[i])) << cols[i];
+  }
+  EXPECT_EQ(t.GetLine(1).Cell(0), folder);
+}
+
 }  // namespace
 }  // namespace lw

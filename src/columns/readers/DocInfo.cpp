@@ -139,11 +139,6 @@ bool ReadBinaryOfficeInfo(const ByteSource& source, TOfficeDocInfo& info) {
   return true;
 }
 
-bool StartsWith(const ByteSource& s, std::string_view magic) {
-  std::string head(magic.size(), '\0');
-  return s.readAt(0, head.data(), head.size()) == head.size() && head == magic;
-}
-
 template <typename Fn>
 bool Guarded(const std::string& fileName, ReadDiagnostic* diagnostic, Fn&& fn) {
   try {
@@ -185,26 +180,16 @@ bool IsFileVersionInfoFile(std::string_view fileName) {
   return ExtensionIn(fileName, {".exe", ".dll", ".ocx", ".vdx"});
 }
 
-bool GetMSOfficeDocInfo(const std::string& fileName, TOfficeDocInfo& info,
-                        ReadDiagnostic* diagnostic) {
+std::optional<bool> GetBinaryOfficeDocInfo(const std::string& fileName, TOfficeDocInfo& info,
+                                           ReadDiagnostic* diagnostic) {
   info.Clear();
+  bool compound = true;  // a file that cannot be opened fails here
   const bool ok = Guarded(fileName, diagnostic, [&] {
     const FileByteSource source(fileName);
-    if (CompoundFile::HasSignature(source)) return ReadBinaryOfficeInfo(source, info);
-    if (StartsWith(source, "PK\x03\x04")) return ReadOfficeXmlInfo(source, info);
-    throw ReadError("office.format", 0, "neither a compound file nor a ZIP archive");
+    compound = CompoundFile::HasSignature(source);
+    return compound && ReadBinaryOfficeInfo(source, info);
   });
-  if (!ok) info.Clear();
-  return ok;
-}
-
-bool GetOpenOfficeDocInfo(const std::string& fileName, TOfficeDocInfo& info,
-                          ReadDiagnostic* diagnostic) {
-  info.Clear();
-  const bool ok = Guarded(fileName, diagnostic, [&] {
-    const FileByteSource source(fileName);
-    return ReadOpenDocumentInfo(source, info);
-  });
+  if (!compound) return std::nullopt;
   if (!ok) info.Clear();
   return ok;
 }

@@ -13,6 +13,7 @@
 //   if (lw::GetDocInfo(path, info)) title = info.Title;
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,11 @@ bool GetDocInfo(const std::string& fileName, TOfficeDocInfo& info,
 /// its content, so a renamed file is still read.
 bool GetMSOfficeDocInfo(const std::string& fileName, TOfficeDocInfo& info,
                         ReadDiagnostic* diagnostic = nullptr);
+
+/// GetMSOfficeDocInfo for the legacy binary files (compound file) only, which need no ZIP
+/// library; nothing (and the record cleared) when the file is no compound file.
+std::optional<bool> GetBinaryOfficeDocInfo(const std::string& fileName, TOfficeDocInfo& info,
+                                           ReadDiagnostic* diagnostic = nullptr);
 
 /// OpenDocument meta.xml. True for every readable archive, also one without meta.xml.
 bool GetOpenOfficeDocInfo(const std::string& fileName, TOfficeDocInfo& info,

@@ -268,3 +268,33 @@ bool ReadOpenDocumentInfo(const ByteSource& source, TOfficeDocInfo& info) {
 }
 
 }  // namespace lw::readers
+
+namespace lw {
+
+bool GetMSOfficeDocInfo(const std::string& fileName, TOfficeDocInfo& info,
+                        ReadDiagnostic* diagnostic) {
+  if (const std::optional<bool> binary = GetBinaryOfficeDocInfo(fileName, info, diagnostic))
+    return *binary;
+  const bool ok = readers::GuardedRead(fileName, diagnostic, [&] {
+    const readers::FileByteSource source(fileName);
+    char head[4] = {};
+    if (source.readAt(0, head, sizeof head) == sizeof head && std::string_view(head, 4) == "PK\x03\x04")
+      return readers::ReadOfficeXmlInfo(source, info);
+    throw readers::ReadError("office.format", 0, "neither a compound file nor a ZIP archive");
+  });
+  if (!ok) info.Clear();
+  return ok;
+}
+
+bool GetOpenOfficeDocInfo(const std::string& fileName, TOfficeDocInfo& info,
+                          ReadDiagnostic* diagnostic) {
+  info.Clear();
+  const bool ok = readers::GuardedRead(fileName, diagnostic, [&] {
+    const readers::FileByteSource source(fileName);
+    return readers::ReadOpenDocumentInfo(source, info);
+  });
+  if (!ok) info.Clear();
+  return ok;
+}
+
+}  // namespace lw

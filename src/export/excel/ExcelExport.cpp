@@ -78,18 +78,6 @@ std::optional<double> ParseDisplayNumber(std::string_view text, const FormatSett
   return value;
 }
 
-ExcelWriterSettings MakeExcelWriterSettings(const TExportSettings& settings,
-                                            const TExportAssi& assi,
-                                            const TPageSettings& page) {
-  ExcelWriterSettings s;
-  s.Fonts() = settings.Fonts();
-  s.PageSettings() = page;
-  s.FieldNamesDisplay = settings.FieldNamesDisplayType;
-  s.ForceHideHeader = assi.ForceHideHeader;
-  s.Format = GlobalFormatSettings();
-  return s;
-}
-
 ExcelWriter::ExcelWriter(ExcelWriterSettings settings) : FSettings(std::move(settings)) {}
 
 ExcelWriter::~ExcelWriter() = default;
@@ -340,27 +328,6 @@ bool ExcelWriter::Finish(ExportRunState& run) {
   FBook.reset();
   FSheet = nullptr;
   return true;
-}
-
-void AddExcelWriterFactory(ExportServices& services, std::function<TPageSettings()> page) {
-  auto previous = std::move(services.WriterFactory);
-  ExportServices* owner = &services;
-  services.WriterFactory = [owner, previous = std::move(previous), page = std::move(page)](
-                               TExpFormat format, const TExportSettings& settings,
-                               TExportAssi& assi) -> std::unique_ptr<ExportWriter> {
-    if (format != efExcel) {
-      if (previous) return previous(format, settings, assi);
-      return MakeMarkupWriter(format, settings, assi);
-    }
-    ExcelWriterSettings s = MakeExcelWriterSettings(settings, assi, page ? page() : TPageSettings{});
-    s.OnProgressStart = [owner](int maximum) {
-      if (owner->OnProgressStart) owner->OnProgressStart(maximum);
-    };
-    s.OnProgress = [owner](int position) {
-      if (owner->OnProgress) owner->OnProgress(position);
-    };
-    return std::make_unique<ExcelWriter>(std::move(s));
-  };
 }
 
 }  // namespace lw

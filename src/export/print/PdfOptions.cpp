@@ -1,8 +1,5 @@
 #include "export/print/PdfOptions.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -12,20 +9,11 @@
 #include "foundation/Base64.h"
 #include "foundation/Messages.h"
 #include "foundation/TextEncoding.h"
+#include "platform/Crypto.h"
 
 namespace lw {
 
 namespace {
-
-constexpr std::size_t kSaltSize = 16;
-constexpr std::size_t kTagSize = 16;
-constexpr int kIterations = 20000;
-
-/// Key (32 bytes) and nonce (12 bytes) from the secret and the salt.
-bool DeriveKey(std::string_view secret, const unsigned char* salt, unsigned char out[44]) {
-  return PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()), salt,
-                           static_cast<int>(kSaltSize), kIterations, EVP_sha256(), 44, out) == 1;
-}
 
 std::string ToHex(const unsigned char* data, std::size_t size) {
   static const char* digits = "0123456789abcdef";
@@ -45,46 +33,23 @@ TPdfOptionValues::TPdfOptionValues() {
 
 std::string EncipherPassword(std::string_view password, std::string_view key) {
   if (password.empty() || key.empty()) return {};
-  const std::string plain = Utf8ToUtf16LE(password);
-  std::string out(kSaltSize + plain.size() + kTagSize, '\0');
-  auto* bytes = reinterpret_cast<unsigned char*>(out.data());
-  unsigned char derived[44];
-  if (RAND_bytes(bytes, static_cast<int>(kSaltSize)) != 1 || !DeriveKey(key, bytes, derived)) return {};
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  int len = 0;
-  bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, derived, derived + 32) == 1 &&
-            EVP_EncryptUpdate(ctx, bytes + kSaltSize, &len,
-                              reinterpret_cast<const unsigned char*>(plain.data()),
-                              static_cast<int>(plain.size())) == 1 &&
-            EVP_EncryptFinal_ex(ctx, bytes + kSaltSize + len, &len) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize),
-                                bytes + kSaltSize + plain.size()) == 1;
-  EVP_CIPHER_CTX_free(ctx);
-  OPENSSL_cleanse(derived, sizeof derived);
-  return ok ? Base64Encode(out) : std::string();
+  const std::unique_ptr<ICrypto> crypto = LoadCrypto();
+  if (!crypto) return {};
+  const std::string sealed = crypto->Seal(Utf8ToUtf16LE(password), key);
+  return sealed.empty() ? std::string() : Base64Encode(sealed);
 }
 
 std::optional<std::string> DecipherPassword(std::string_view stored, std::string_view key) {
   if (stored.empty()) return std::string();
   if (key.empty()) return std::nullopt;
   const std::optional<std::vector<std::uint8_t>> data = Base64Decode(stored);
-  if (!data || data->size() < kSaltSize + kTagSize) return std::nullopt;
-  const std::size_t cipherSize = data->size() - kSaltSize - kTagSize;
-  unsigned char derived[44];
-  if (!DeriveKey(key, data->data(), derived)) return std::nullopt;
-  std::string plain(cipherSize, '\0');
-  std::vector<std::uint8_t> tag(data->end() - kTagSize, data->end());
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  int len = 0;
-  bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, derived, derived + 32) == 1 &&
-            EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len,
-                              data->data() + kSaltSize, static_cast<int>(cipherSize)) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) == 1 &&
-            EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
-  EVP_CIPHER_CTX_free(ctx);
-  OPENSSL_cleanse(derived, sizeof derived);
-  if (!ok || plain.size() % 2 != 0) return std::nullopt;
-  return Utf16LEToUtf8(plain);
+  if (!data) return std::nullopt;
+  const std::unique_ptr<ICrypto> crypto = LoadCrypto();
+  if (!crypto) return std::nullopt;
+  const std::optional<std::string> plain = crypto->Open(
+      std::string_view(reinterpret_cast<const char*>(data->data()), data->size()), key);
+  if (!plain || plain->size() % 2 != 0) return std::nullopt;
+  return Utf16LEToUtf8(*plain);
 }
 
 std::string PasswordKeyFromSettings(TCustomIniFile& ini, bool create) {
@@ -92,7 +57,8 @@ std::string PasswordKeyFromSettings(TCustomIniFile& ini, bool create) {
   if (key.size() == 64 && key.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) return key;
   if (!create) return {};
   unsigned char random[32];
-  if (RAND_bytes(random, sizeof random) != 1) return {};
+  const std::unique_ptr<ICrypto> crypto = LoadCrypto();
+  if (!crypto || !crypto->RandomBytes(random, sizeof random)) return {};
   key = ToHex(random, sizeof random);
   ini.WriteString("Settings", "PdfPasswordKey", key);
   return key;
