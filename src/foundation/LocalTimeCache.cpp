@@ -1,5 +1,7 @@
 #include "foundation/LocalTimeCache.h"
 
+#include <algorithm>
+
 namespace lw {
 namespace {
 
@@ -45,13 +47,14 @@ void CivilDate(std::int64_t day, int& year, int& month, int& dayOfMonth) {
   dayOfMonth = static_cast<int>(d);
 }
 
-const LocalTimeCache::Day& LocalTimeCache::DayOf(std::int64_t seconds) {
+std::int32_t LocalTimeCache::OffsetOf(std::int64_t seconds) {
   const std::int64_t number = FloorDiv(seconds, kDay);
+  const auto index = static_cast<std::uint64_t>(number - kFirstDay);
+  if (index >= kDays) return kPlain;
   if (FDays.empty()) FDays.resize(kDays);
-  Day& day = FDays[static_cast<std::size_t>(number) & (kDays - 1)];
-  if (day.Number != number) {
-    day.Number = static_cast<std::int32_t>(number);
-    day.Offset = kPlain;
+  std::uint8_t& code = FDays[index];
+  if (code == 0) {
+    code = 1;
     bool steady = true;
     long offset = 0;
     for (const std::int64_t probe : {number * kDay, number * kDay + kDay / 2, number * kDay + kDay - 1}) {
@@ -69,9 +72,16 @@ const LocalTimeCache::Day& LocalTimeCache::DayOf(std::int64_t seconds) {
       }
     }
     // An offset beyond a day is no offset of a time zone: such a day goes by localtime_r.
-    if (steady && offset > -kDay && offset < kDay) day.Offset = static_cast<std::int32_t>(offset);
+    if (steady && offset > -kDay && offset < kDay) {
+      const auto found = std::find(FOffsets.begin(), FOffsets.end(), static_cast<std::int32_t>(offset));
+      if (found != FOffsets.end()) code = static_cast<std::uint8_t>(2 + (found - FOffsets.begin()));
+      else if (FOffsets.size() < 254) {
+        FOffsets.push_back(static_cast<std::int32_t>(offset));
+        code = static_cast<std::uint8_t>(1 + FOffsets.size());
+      }
+    }
   }
-  return day;
+  return code == 1 ? kPlain : FOffsets[code - 2u];
 }
 
 bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
@@ -81,9 +91,9 @@ bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
     out = FLast;
     return true;
   }
-  const Day& day = DayOf(seconds);
-  if (day.Offset == kPlain) return localtime_r(&t, &out) != nullptr;
-  Breakdown(seconds + day.Offset, out);
+  const std::int32_t offset = OffsetOf(seconds);
+  if (offset == kPlain) return localtime_r(&t, &out) != nullptr;
+  Breakdown(seconds + offset, out);
   FLastTime = t;
   FLast = out;
   FHaveLast = true;
@@ -93,9 +103,9 @@ bool LocalTimeCache::Convert(std::time_t t, std::tm& out) {
 bool LocalTimeCache::Split(std::time_t t, std::int64_t& localDay, std::int32_t& second) {
   const auto seconds = static_cast<std::int64_t>(t);
   if (seconds <= -kLimit || seconds >= kLimit) return false;
-  const Day& day = DayOf(seconds);
-  if (day.Offset == kPlain) return false;
-  const std::int64_t local = seconds + day.Offset;
+  const std::int32_t offset = OffsetOf(seconds);
+  if (offset == kPlain) return false;
+  const std::int64_t local = seconds + offset;
   localDay = FloorDiv(local, kDay);
   second = static_cast<std::int32_t>(local - localDay * kDay);
   return true;

@@ -121,13 +121,37 @@ std::uint32_t SharedIndexOf(const RowData* r, const Slot& s) {
   return index;
 }
 
+// Copies a cell's text. Most are a few bytes (a size, a date, a name): those are copied with
+// two overlapping loads and stores instead of a call.
+inline void CopyBytes(char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0 && n < 4) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
+  }
+}
+
 // Fills the slots of a new row one after the other (its head set).
 class RowWriter {
  public:
   explicit RowWriter(RowData* r) : FEnds(Ends(r)), FData(DataOf(r)) {}
   void Absent() { FEnds[FSlot++] = End(kRefBit); }
   void Text(std::string_view v) {
-    if (!v.empty()) std::memcpy(FData + FOffset, v.data(), v.size());
+    CopyBytes(FData + FOffset, v.data(), v.size());
     FOffset += v.size();
     FEnds[FSlot++] = End(0);
   }
@@ -170,6 +194,8 @@ RowData* CopyRow(const RowData* r) {
 
 constexpr std::size_t kFirstBlock = 64 * 1024;
 constexpr std::size_t kHugeBlock = kHugePageSize;
+// Rows appended before the row list is kept in huge pages.
+constexpr std::size_t kRowsBeforeHugeList = 16384;
 // Larger rows (rare: long texts) get an allocation of their own.
 constexpr std::size_t kMaxArenaRow = 4096;
 
@@ -381,9 +407,16 @@ std::uint32_t TStringTable::ShareValue(int col, std::string_view value, std::int
   // The last value is read where it is kept (its shared string, or its row's cell) rather
   // than copied for every cell. Should that row have changed meanwhile, a text that matches
   // is still the very value to share: the shared string is made of `value` itself. A caller
-  // that knows the value repeats the row before spares the comparison.
+  // that knows the value repeats the row before spares the comparison. The length and the
+  // first eight bytes of the last value, kept with it, tell most differing values (names,
+  // dates, times of consecutive files) without looking at its row.
+  std::uint64_t head;
+  std::memcpy(&head, value.data(), sizeof head);
   const bool repeats = repeatsRowBefore && last.row >= 0 && last.row == row - 1;
-  if (repeats || (last.row >= 0 && last.row != row && EqualBytes(LastText(last, col), value))) {
+  const bool mayRepeat = last.row >= 0 && last.row != row && last.size == value.size() && last.head == head;
+  last.size = value.size();
+  last.head = head;
+  if (repeats || (mayRepeat && EqualBytes(LastText(last, col), value))) {
     if (last.shared == kNotShared) {
       if (FShared.size() >= kNotShared - 1) return kNotShared;
       FShared.emplace_back(value);
@@ -485,7 +518,7 @@ TStringTable::Row TStringTable::GetLine(std::int64_t row) const {
 
 void TStringTable::Clear() {
   for (RowData* r : FRows) FreeRow(r);
-  std::vector<RowData*>().swap(FRows);
+  decltype(FRows)().swap(FRows);
   FArena.reset();
   std::deque<std::string>().swap(FShared);
   FLast.clear();
@@ -542,7 +575,9 @@ std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view
     }
     const std::string_view v = *values[i];
     const bool repeats = i < 32 && (repeatsRowBefore >> i & 1u) != 0;
-    std::uint32_t sharedIndex = ShareValue(static_cast<int>(i), v, row, repeats);
+    // Short values are never shared (ShareValue's first test, made here without a call).
+    std::uint32_t sharedIndex =
+        v.size() < kMinSharedLength ? kNotShared : ShareValue(static_cast<int>(i), v, row, repeats);
     if (sharedIndex == kNotShared && inlineData + v.size() > kMaxInlineData) {
       FShared.emplace_back(v);
       sharedIndex = static_cast<std::uint32_t>(FShared.size() - 1);
@@ -555,6 +590,12 @@ std::int64_t TStringTable::AddRow(std::span<const std::optional<std::string_view
       places[i] = sharedIndex;
       data += kRefBytes;
     }
+  }
+  if (FRows.size() == FRows.capacity() && FRows.size() >= kRowsBeforeHugeList) {
+    // Past a few thousand rows the list grows by whole huge pages: doubling it through
+    // fresh 4 KiB pages faulted in one by one cost more than the copies.
+    const std::size_t perPage = kHugePageSize / sizeof(RowData*);
+    FRows.reserve((FRows.size() * 2 + perPage - 1) / perPage * perPage);
   }
   RowData* r = NewRow(count, static_cast<std::uint32_t>(data));
   RowWriter out(r);

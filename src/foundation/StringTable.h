@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/BigBlocks.h"
 #include "foundation/FormatSettings.h"
 #include "foundation/LmTypes.h"
 
@@ -179,7 +180,8 @@ class TStringTable {
   /// Moves the rows of the blocks into allocations of their own and frees the blocks.
   void LeaveArena();
 
-  std::vector<RowData*> FRows;
+  // The row list of a large table grows in huge pages too (see AddRow).
+  std::vector<RowData*, BigBlockAllocator<RowData*>> FRows;
   std::unique_ptr<RowArena> FArena;
   // Texts kept once for many cells, and texts too long for a row; never moved (views stay
   // valid) and freed by Clear.
@@ -189,6 +191,8 @@ class TStringTable {
   struct LastValue {
     std::int64_t row = -1;
     std::uint32_t shared = UINT32_MAX;
+    std::size_t size = 0;    ///< the value's length
+    std::uint64_t head = 0;  ///< its first eight bytes (shared values have at least eight)
   };
   std::vector<LastValue> FLast;
   /// The text of a column's last value where the table keeps it (empty when that row or

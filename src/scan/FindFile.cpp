@@ -294,6 +294,23 @@ struct TFindFile::Walk {
   }
 };
 
+namespace {
+
+// Entries ahead of the one reported whose lines are fetched, and whose names are fetched
+// (once their entry's line is there).
+constexpr std::size_t kFetchAhead = 4;
+constexpr std::size_t kFetchNameAhead = 2;
+
+// Asks for the lines of an entry that the handlers read: the name's place, the attributes,
+// the size and the times.
+void FetchEntry(const FileEntry& e) {
+  __builtin_prefetch(&e);
+  __builtin_prefetch(&e.Modified);
+  __builtin_prefetch(reinterpret_cast<const char*>(&e + 1) - 1);
+}
+
+}  // namespace
+
 // The reporting half of a walk whose folders are read ahead: replays the reader's steps and
 // fires the events exactly where the one-thread walk fires them.
 struct TFindFile::AheadWalk {
@@ -365,6 +382,12 @@ struct TFindFile::AheadWalk {
         case Step::Files: {
           walk::EntryChunk& chunk = *s->chunk;
           for (std::size_t i = 0; i < chunk.count; ++i) {
+            // Most entries were named and read on the reader's processor: their lines are
+            // fetched from there a few entries ahead (the entry, then its name once the
+            // entry's line holds where the name is), not when a handler first reads them.
+            if (i + kFetchAhead < chunk.count) FetchEntry(chunk.entries[i + kFetchAhead]);
+            if (i + kFetchNameAhead < chunk.count)
+              __builtin_prefetch(chunk.entries[i + kFetchNameAhead].Name.data());
             if (ahead.Passed(chunk, i)) {
               FileEntry& e = chunk.entries[i];
               e.DirFd = chunk.fd;

@@ -37,30 +37,40 @@ TEST(LocalTimeCache, GivesWhatLocaltimeGivesInEveryKindOfZone) {
     LocalTimeCache cache;
     int unsteady = 0;
     // 1969 to 2040 in uneven steps, so the probes fall on every hour and minute of the day,
-    // around each change of the offset too; then the same days again (from the cache).
+    // around each change of the offset too; then the same days again (from the cache). Then
+    // the years around the first and the last day the cache keeps (1900, 2079): times beyond
+    // go to localtime_r.
+    const struct {
+      std::int64_t from, to;
+      bool kept;
+    } ranges[] = {{-86400LL * 400, 2200000000LL, true},
+                  {-2300000000LL, -2100000000LL, false},
+                  {3400000000LL, 3500000000LL, false}};
     for (int pass = 0; pass < 2; ++pass) {
-      for (std::int64_t t = -86400LL * 400; t < 2200000000LL; t += 7919 * 13 + pass) {
-        const auto tt = static_cast<std::time_t>(t);
-        std::tm expected{}, got{};
-        ASSERT_NE(localtime_r(&tt, &expected), nullptr);
-        ASSERT_TRUE(cache.Convert(tt, got));
-        ASSERT_TRUE(expected.tm_year == got.tm_year && expected.tm_mon == got.tm_mon &&
-                    expected.tm_mday == got.tm_mday && expected.tm_hour == got.tm_hour &&
-                    expected.tm_min == got.tm_min && expected.tm_sec == got.tm_sec)
-            << name << " at " << t;
-        // Where the day is steady, its split gives the same day and second of the day.
-        std::int64_t day = 0;
-        std::int32_t second = -1;
-        if (cache.Split(tt, day, second)) {
-          std::tm fromDay{};
-          const auto midnight = static_cast<std::time_t>(day * 86400);
-          ASSERT_NE(gmtime_r(&midnight, &fromDay), nullptr);
-          ASSERT_TRUE(fromDay.tm_year == expected.tm_year && fromDay.tm_mon == expected.tm_mon &&
-                      fromDay.tm_mday == expected.tm_mday &&
-                      second == expected.tm_hour * 3600 + expected.tm_min * 60 + expected.tm_sec)
+      for (const auto& range : ranges) {
+        for (std::int64_t t = range.from; t < range.to; t += 7919 * 13 + pass) {
+          const auto tt = static_cast<std::time_t>(t);
+          std::tm expected{}, got{};
+          ASSERT_NE(localtime_r(&tt, &expected), nullptr);
+          ASSERT_TRUE(cache.Convert(tt, got));
+          ASSERT_TRUE(expected.tm_year == got.tm_year && expected.tm_mon == got.tm_mon &&
+                      expected.tm_mday == got.tm_mday && expected.tm_hour == got.tm_hour &&
+                      expected.tm_min == got.tm_min && expected.tm_sec == got.tm_sec)
               << name << " at " << t;
-        } else {
-          ++unsteady;
+          // Where the day is steady, its split gives the same day and second of the day.
+          std::int64_t day = 0;
+          std::int32_t second = -1;
+          if (cache.Split(tt, day, second)) {
+            std::tm fromDay{};
+            const auto midnight = static_cast<std::time_t>(day * 86400);
+            ASSERT_NE(gmtime_r(&midnight, &fromDay), nullptr);
+            ASSERT_TRUE(fromDay.tm_year == expected.tm_year && fromDay.tm_mon == expected.tm_mon &&
+                        fromDay.tm_mday == expected.tm_mday &&
+                        second == expected.tm_hour * 3600 + expected.tm_min * 60 + expected.tm_sec)
+                << name << " at " << t;
+          } else if (range.kept) {
+            ++unsteady;
+          }
         }
       }
     }
