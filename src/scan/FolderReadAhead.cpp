@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "platform/FileSystems.h"
+#include "platform/ThreadPlacement.h"
 
 namespace lw::walk {
 
@@ -102,7 +103,11 @@ FolderReadAhead::~FolderReadAhead() {
 }
 
 void FolderReadAhead::Start() {
-  if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
+  if (FThread.joinable()) return;
+  FThread = std::thread([this] { Run(); });
+  // The reader works beside the walking thread for the whole walk: started on the walking
+  // thread's processor, it would wait there until the scheduler moves it.
+  KeepApart(FThread);
 }
 
 void FolderReadAhead::Stop() {
