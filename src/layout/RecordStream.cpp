@@ -368,37 +368,8 @@ bool TRecordStream::IsValidUtf8Field(const TExpField& field) const {
   return ListLayout() && TextKindOf(field) == TextKind::Made;
 }
 
-bool TRecordStream::RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
-                                std::span<std::string_view> texts, std::string& buffer) const {
-  const TStringTable::Row line = FSearch.Files.GetLine(recNo);
-  std::string_view joined;  // the one text built in `buffer`, should the column repeat
-  bool known = true, hasName = false;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const TExpField& field = *fields[i];
-    const int col = TSearchRun::ColFirstUserCol + field.Index;
-    if (col == FSearch.JoinedPathCol) {
-      if (joined.data() == nullptr) joined = FSearch.CellText(col, line, buffer);
-      texts[i] = joined;
-      known = false;
-      continue;
-    }
-    texts[i] = line.Cell(col);  // CellText without a joined column
-    switch (TextKindOf(field)) {
-      case TextKind::Made:
-        break;
-      case TextKind::RawName:
-        hasName = true;
-        break;
-      case TextKind::Unknown:
-        known = false;
-        break;
-    }
-  }
-  return known && (!hasName || FSearch.RowNameIsValidUtf8(line));
-}
-
-/// RecordTexts for one set of fields: their columns looked up once, the cells of a row read
-/// in one call.
+/// The texts of one set of fields: their columns and what is known of their texts worked out
+/// once, the cells of a row read in one call.
 class TRecordStream::FieldTexts final : public IRecordTexts {
  public:
   FieldTexts(const TRecordStream& stream, std::span<TExpField* const> fields)
@@ -423,8 +394,9 @@ class TRecordStream::FieldTexts final : public IRecordTexts {
           break;
       }
     }
-    // A name is vouched for when the walk found it valid: the row then keeps no raw name
-    // (RowNameIsValidUtf8).
+    // A name is vouched for when the walk found it valid: where a name or path column is
+    // chosen, only a name that is not valid UTF-8 gets a raw-name cell, so a row without one
+    // has a valid name. That cannot be told with an extra name column or without raw names.
     if (FKnown && hasName) {
       if (FSearch.HasExtraFileNameCol || FSearch.RawNameCol < 0)
         FKnown = false;
@@ -434,12 +406,17 @@ class TRecordStream::FieldTexts final : public IRecordTexts {
   }
 
   bool Read(std::int64_t recNo, std::span<std::string_view> texts) override {
+    return Read(recNo, texts, FBuffer);
+  }
+
+  /// Read with the joined path built in `buffer`.
+  bool Read(std::int64_t recNo, std::span<std::string_view> texts, std::string& buffer) const {
     const TStringTable::Row line = FSearch.Files.GetLine(recNo);
     line.Cells(FCols, texts);
     // The one text built in the buffer, should the column repeat.
     std::string_view joined;
     for (const std::size_t i : FJoined) {
-      if (joined.data() == nullptr) joined = FSearch.CellText(FCols[i], line, FBuffer);
+      if (joined.data() == nullptr) joined = FSearch.CellText(FCols[i], line, buffer);
       texts[i] = joined;
     }
     return FKnown && (FNameCol < 0 || line.Cell(FNameCol).empty());
@@ -453,6 +430,11 @@ class TRecordStream::FieldTexts final : public IRecordTexts {
   int FNameCol = -1;                 // ... valid when the row has no text in this column
   std::string FBuffer;
 };
+
+bool TRecordStream::RecordTexts(std::int64_t recNo, std::span<TExpField* const> fields,
+                                std::span<std::string_view> texts, std::string& buffer) const {
+  return FieldTexts(*this, fields).Read(recNo, texts, buffer);
+}
 
 std::unique_ptr<IRecordTexts> TRecordStream::TextReader(std::span<TExpField* const> fields) const {
   return std::make_unique<FieldTexts>(*this, fields);

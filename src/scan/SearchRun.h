@@ -186,12 +186,6 @@ class TSearchRun {
   std::string_view CellText(int col, std::int64_t row, std::string& buffer) const;
   /// The same for a row already looked up.
   std::string_view CellText(int col, const TStringTable::Row& line, std::string& buffer) const;
-  /// Whether the file name a file row keeps in its name column is known to be valid UTF-8:
-  /// the row then holds no raw name (only names that are not valid UTF-8 get one, when a
-  /// name or path column is chosen). False when that cannot be told.
-  bool RowNameIsValidUtf8(const TStringTable::Row& line) const {
-    return !HasExtraFileNameCol && RawNameCol >= 0 && line.Cell(RawNameCol).empty();
-  }
   /// The full path of a file row (raw bytes where known), or the folder of a folder row.
   std::string RowPath(std::int64_t row) const;
   /// The folder tree of the last run (none before the first).
