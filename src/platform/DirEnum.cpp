@@ -144,15 +144,13 @@ UniqueFd OpenDirPath(const std::string& path) {
   return cur;
 }
 
-DirReader::DirReader(int fd, std::vector<char>& buffer) : FFd(fd), FBuffer(buffer) {
-  if (FBuffer.size() < kBufferSize) FBuffer.resize(kBufferSize);
-}
+DirReader::DirReader(int fd, DirBuffer& buffer) : FFd(fd), FBuffer(buffer.Data()) {}
 
 bool DirReader::Next(std::string_view& name, DirEntryType& type) {
   for (;;) {
     if (FPos >= FEnd) {
       if (FEof || FFd < 0) return false;
-      const long n = ::syscall(SYS_getdents64, FFd, FBuffer.data(), FBuffer.size());
+      const long n = ::syscall(SYS_getdents64, FFd, FBuffer, DirBuffer::kSize);
       if (n <= 0) {
         if (n < 0) FError = errno;
         FEof = true;
@@ -162,7 +160,7 @@ bool DirReader::Next(std::string_view& name, DirEntryType& type) {
       FEnd = static_cast<std::size_t>(n);
     }
     // struct linux_dirent64: u64 ino, s64 off, u16 reclen, u8 type, char name[]
-    const char* rec = FBuffer.data() + FPos;
+    const char* rec = FBuffer + FPos;
     std::uint16_t reclen;
     std::memcpy(&reclen, rec + 16, sizeof reclen);
     if (reclen == 0) {  // never from a sane kernel; do not loop forever

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace lw {
 
@@ -115,14 +115,26 @@ UniqueFd OpenDirPath(const std::string& path);
 /// Entry types as getdents reports them (DT_UNKNOWN when the file system does not tell).
 enum class DirEntryType : std::uint8_t { Unknown, Directory, Regular, Symlink, Other };
 
+/// The bytes getdents64 reads into, made on first use and left uninitialised: the kernel
+/// writes them, so a walk of small folders touches only the first of its pages.
+class DirBuffer {
+ public:
+  /// Size of a buffer that reads a few hundred entries per system call.
+  static constexpr std::size_t kSize = 64 * 1024;
+  char* Data() {
+    if (!FBytes) FBytes.reset(new char[kSize]);
+    return FBytes.get();
+  }
+
+ private:
+  std::unique_ptr<char[]> FBytes;
+};
+
 /// Streams the entries of an open folder with getdents64, "." and ".." left out. The buffer
 /// is the caller's, so one buffer serves a whole walk.
 class DirReader {
  public:
-  /// Size of a buffer that reads a few hundred entries per system call.
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
-  DirReader(int fd, std::vector<char>& buffer);
+  DirReader(int fd, DirBuffer& buffer);
 
   /// The next entry; false at the end or on a read error (then Error() is the errno).
   bool Next(std::string_view& name, DirEntryType& type);
@@ -132,7 +144,7 @@ class DirReader {
 
  private:
   int FFd;
-  std::vector<char>& FBuffer;
+  char* FBuffer;
   std::size_t FPos = 0, FEnd = 0;
   int FError = 0;
   bool FEof = false;

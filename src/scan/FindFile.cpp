@@ -54,7 +54,7 @@ struct TFindFile::Walk {
 
   TFindFile& ff;
   const walk::WalkCriteria& criteria;
-  std::vector<char> buffer;
+  DirBuffer buffer;
   std::vector<Frame> frames;
   std::string path;  // current folder with trailing "/"
   std::int32_t depthCounter = 0;

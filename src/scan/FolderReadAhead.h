@@ -163,7 +163,7 @@ class FolderReadAhead {
   std::string FPath;  // folder being read, trailing "/"
   std::int32_t FDepthCounter = 0;
   std::uint64_t FLastId = 0;
-  std::vector<char> FBuffer;
+  DirBuffer FBuffer;
   std::u32string FScratch;
   /// Chunks handed over whose entries may not all have been taken yet, oldest first.
   std::vector<std::shared_ptr<EntryChunk>> FPending;

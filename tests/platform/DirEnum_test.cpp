@@ -19,7 +19,7 @@ namespace {
 std::set<std::string> ReadNames(const std::string& dir) {
   UniqueFd fd = OpenDirPath(dir);
   EXPECT_TRUE(fd.Valid());
-  std::vector<char> buffer;
+  DirBuffer buffer;
   DirReader reader(fd.Get(), buffer);
   std::set<std::string> names;
   std::string_view name;
@@ -46,7 +46,7 @@ TEST(DirEnum, ManyEntriesNeedSeveralReadsAndRewindStartsOver) {
   const std::string pad(200, 'n');
   for (int i = 0; i < 600; ++i) dir.WriteFile(pad + std::to_string(i));
   UniqueFd fd = OpenDirPath(dir.Path());
-  std::vector<char> buffer;
+  DirBuffer buffer;
   DirReader reader(fd.Get(), buffer);
   std::string_view name;
   DirEntryType type;
