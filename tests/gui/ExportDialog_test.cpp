@@ -7,7 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -175,7 +175,10 @@ TEST(ExportDialog, TheTextPreviewShowsTheFirstTwentyLinesAndTheNote) {
     EXPECT_EQ(text.count(QStringLiteral(".txt")), 20);
     EXPECT_TRUE(text.contains(QStringLiteral("datei119.txt")));
     EXPECT_TRUE(text.contains(QStringLiteral("In dieser Vorschau werden nur die ersten 20 Zeilen ausgegeben.")));
-    EXPECT_TRUE(QFontInfo(d.PreviewText()->font()).fixedPitch());
+    // Every character as wide as the next: fontconfig does not mark every monospaced font
+    // as such (Noto Sans Mono, the usual "monospace" where it is installed, is not).
+    const QFontMetrics metrics(d.PreviewText()->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('M')));
   });
   EXPECT_TRUE(w.listing.Export.PreviewFolder.empty());  // nothing is left behind
 }
