@@ -7,8 +7,7 @@
 #include <cstdlib>
 
 #include "foundation/FormatSettings.h"
-
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#include "support/LeakCheckDefaults.h"
 
 int main(int argc, char** argv) {
   setenv("TZ", "Europe/Berlin", 1);

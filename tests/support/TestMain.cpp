@@ -6,10 +6,7 @@
 
 #include <cstdlib>
 
-// Whatever measures text loads fontconfig, which keeps its configuration until the process
-// ends (Qt never calls FcFini); the leak checker of the sanitizer build is told so, once for
-// every test program.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#include "support/LeakCheckDefaults.h"
 
 int main(int argc, char** argv) {
   setenv("TZ", "Europe/Berlin", 1);
