@@ -40,8 +40,12 @@ struct DigestSet::Impl {
         Loaded = true;
         std::string error;
         Crypto = LoadCrypto(&error);
+        // Every digest set (one per checksum worker) finds the module missing: one warning.
+        static std::once_flag warned;
         if (!Crypto)
-          std::fprintf(stderr, "Warnung: %s Die Spalten der Prüfsummen bleiben leer.\n", error.c_str());
+          std::call_once(warned, [&error] {
+            std::fprintf(stderr, "Warnung: %s Die Spalten der Prüfsummen bleiben leer.\n", error.c_str());
+          });
       }
       if (Crypto) slot = Crypto->NewDigest(name);
     }
